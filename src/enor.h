@@ -1,0 +1,51 @@
+// Enor: enumerates the whitespace-separated 32-bit integers of a text file, one at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+/// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
+/// It reads the file in fixed-size blocks, so memory stays constant whatever the file holds.
+class Enor {
+ public:
+  /// Bytes asked of the file per read; public so that tests can place words across block edges.
+  static constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+  /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
+  /// enumeration that ends at once, with the reason in Error().
+  explicit Enor(std::string filename);
+  ~Enor();
+  Enor(const Enor&) = delete;
+  Enor& operator=(const Enor&) = delete;
+
+  /// Starts the enumeration: reads the first value, exactly as Next does.
+  void First();
+  /// Reads the next value. End turns true on a read that finds no further value or that fails.
+  void Next();
+  /// The value of the latest successful read; kept unchanged once End is true.
+  int Current() const { return akt; }
+  bool End() const { return end; }
+  /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
+  /// "FILE: what" or "FILE:LINE: what: 'WORD'".
+  const std::string& Error() const { return err; }
+
+ private:
+  bool Refill();
+  void ReadWord();
+  void Fail(std::uint64_t at, const char* what, const std::string& shown);
+
+  std::ifstream file;
+  int akt = 0;
+  bool end = false;
+
+  std::string name;          // the file's name, for messages
+  std::string err;           // why the enumeration stopped; empty when it ended cleanly
+  std::vector<char> buf;     // the current block, then a NUL sentinel and some slack
+  const char* p = nullptr;   // next unread byte in buf
+  const char* pend = nullptr;  // end of the block's data; *pend is the sentinel
+  std::uint64_t line = 1;    // line of *p, counted by line feeds
+  bool fresh = true;         // no block read yet: a byte-order mark may come first
+};
