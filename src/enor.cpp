@@ -1,13 +1,16 @@
 #include "enor.h"
 
+#include <array>
+#include <bit>  // std::countr_zero, std::endian
 #include <cerrno>
-#include <cstring>       // std::memcmp
+#include <cstring>       // std::memcmp, std::memcpy
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
 
 namespace {
 
-// Past the block's data: one NUL sentinel, then slack for reads a few bytes ahead.
+// Past the block's data: one NUL sentinel, then slack for the 8-byte loads that start at or
+// before it.
 constexpr std::size_t kPad = 16;
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
@@ -15,7 +18,13 @@ constexpr std::uint64_t kShown = 40;
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
 
 // Whitespace: blank, and tab, line feed, vertical tab, form feed, carriage return (9 to 13).
-bool IsSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; }
+// A table, since the hot loop asks this of the bytes before and after every word.
+constexpr auto kSpace = [] {
+  std::array<bool, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Appends a byte of a word as a message shows it: printable ASCII as it is, any other byte as
@@ -37,9 +46,55 @@ std::string Reason(int errnum) {
   return errnum != 0 ? ": " + std::generic_category().message(errnum) : std::string();
 }
 
+// Line feeds in [a, b). The inner count fits in 16 bits, so that compilers turn that loop into
+// vector code with narrow lanes, which does many bytes per instruction.
+std::uint64_t CountLf(const char* a, const char* b) {
+  std::uint64_t n = 0;
+  while (a != b) {
+    const char* const stop = b - a > 4096 ? a + 4096 : b;
+    std::uint16_t m = 0;
+    for (; a != stop; ++a) m = static_cast<std::uint16_t>(m + (*a == '\n'));
+    n += m;
+  }
+  return n;
+}
+
+// The 8 bytes at s as a word whose lowest byte is s[0], on any byte order.
+std::uint64_t Load8(const char* s) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, s, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) {
+    w = ((w & 0x00FF00FF00FF00FF) << 8) | ((w >> 8) & 0x00FF00FF00FF00FF);
+    w = ((w & 0x0000FFFF0000FFFF) << 16) | ((w >> 16) & 0x0000FFFF0000FFFF);
+    w = (w << 32) | (w >> 32);
+  }
+  return w;
+}
+
+// How many of the word's bytes, from the lowest, are decimal digits: 0 to 8.
+int DigitRun(std::uint64_t w) {
+  const std::uint64_t x = w ^ 0x3030303030303030;  // digits become 0 to 9, nothing else does
+  // The top bit of a byte is set when it is 10 or more. A byte of 0x80 or more may carry into
+  // the next one up, but only past the first non-digit, which is all that counts.
+  const std::uint64_t bad = (x | (x + 0x7676767676767676)) & 0x8080808080808080;
+  return std::countr_zero(bad) >> 3;
+}
+
+// The value of the lowest n digits of w, 1 <= n <= 8, with three multiplies: the digits move to
+// the top, zeros fill in below as leading zeros, then pairs, fours and eights of digits combine.
+std::uint64_t Digits(std::uint64_t w, int n) {
+  w = (w & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n));
+  w = w * 10 + (w >> 8);
+  w = ((w & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+       ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+      32;
+  return w;
+}
+
+// v, negated when neg, as an int; with a mask rather than a branch, since signs come at random.
 int ToInt(bool neg, std::uint64_t v) {
-  const auto s = static_cast<std::int64_t>(v);
-  return static_cast<int>(neg ? -s : s);
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(neg);
+  return static_cast<int>((static_cast<std::uint32_t>(v) ^ mask) - mask);
 }
 
 }  // namespace
@@ -48,49 +103,80 @@ Enor::Enor(std::string filename) : name(std::move(filename)), buf(kBlock + kPad)
   errno = 0;
   file.open(name);
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
-  p = pend = buf.data();
+  p = pend = counted = buf.data();
 }
 
 Enor::~Enor() { file.close(); }
 
-void Enor::First() { Next(); }
-
-// The common word, a sign and at most ten digits that end inside the block, is read here in one
-// pass. Everything else (a word that reaches the block's end, long runs of leading zeros, words
-// that are not integers or are out of range) goes to ReadWord, so that this loop stays short.
-void Enor::Next() {
+// Next has handed out all that Decode found: decodes more, or deals with what Decode cannot
+// take (the block's end, a word for ReadWord), one step at a time.
+void Enor::Advance() {
   if (end) return;
   for (;;) {
-    // The sentinel at pend is not whitespace, so this loop needs no bounds check.
-    while (IsSpace(*p)) {
-      line += static_cast<unsigned>(*p == '\n');
-      ++p;
+    head = 0;
+    count = Decode();
+    if (count > 0) {
+      akt = vals[head++];
+      return;
     }
-    if (p != pend) break;
+    if (p != pend) {
+      ReadWord();  // sets akt, or ends the enumeration at a failure
+      return;
+    }
     if (!Refill()) {
       end = true;
       return;
     }
   }
+}
+
+// The hot loop: turns the common words ahead of p into values, up to a batch of them, and stops
+// at anything else, leaving p at the end of the block or at the start of a word for ReadWord.
+// It is a loop of its own, not a call per value, so that its state and constants stay in
+// registers. A common word is a sign and at most ten digits, then whitespace inside the block; it
+// takes one or two 8-byte loads and no per-digit branch, since the digits are found with masks
+// and converted with multiplies, and the byte after them comes out of the same loads. The NUL
+// sentinel at pend is neither whitespace nor a digit, so no scan here needs a bounds check, and
+// lines are counted only on the way to a message or a new block.
+std::size_t Enor::Decode() {
   const char* q = p;
-  const bool neg = *q == '-';
-  if (neg || *q == '+') ++q;
-  const char* const digits = q;
-  std::uint64_t v = 0;
-  while (IsDigit(*q) && q - digits < 10) v = v * 10 + static_cast<unsigned>(*q++ - '0');
-  // The sentinel is not whitespace either: a word that reaches pend takes the slow path.
-  if (q != digits && IsSpace(*q) && v <= kLimit - static_cast<unsigned>(!neg)) {
-    akt = ToInt(neg, v);
-    p = q;
-    return;
+  std::size_t k = 0;
+  while (k < kBatch) {
+    while (IsSpace(*q)) ++q;
+    const bool neg = *q == '-';
+    const char* const s = q + static_cast<int>(neg || *q == '+');
+    const std::uint64_t w = Load8(s);
+    int n = DigitRun(w);
+    std::uint64_t v = 0;
+    char after = '\0';
+    if (n == 8) {
+      // Up to two more digits, n2 of them, in the next word: as with Digits, they move to the
+      // top of a 16-bit field, below them zeros.
+      static constexpr std::uint64_t kPow10[] = {1, 10, 100};
+      const std::uint64_t w2 = Load8(s + 8);
+      const int n2 = DigitRun(w2);
+      if (n2 > 2) break;  // more than ten digits
+      const std::uint64_t t = ((w2 & 0x0F0F) << (8 * (2 - n2))) & 0xFFFF;
+      v = Digits(w, 8) * kPow10[n2] + (t & 0xFF) * 10 + (t >> 8);
+      after = static_cast<char>(w2 >> (8 * n2));
+      n += n2;
+    } else if (n > 0) {
+      v = Digits(w, n);
+      after = static_cast<char>(w >> (8 * n));
+    }
+    if (!IsSpace(after) || v > kLimit - static_cast<unsigned>(!neg)) break;
+    vals[k++] = ToInt(neg, v);
+    q = s + n + 1;  // the whitespace after the word is consumed with it
   }
-  ReadWord();
+  p = q;
+  return k;
 }
 
 // Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
 // message need, so that a word of any length takes constant memory.
 void Enor::ReadWord() {
-  const std::uint64_t at = line;
+  const char* const start = p;
+  std::uint64_t at = 0;  // the word's line, counted only when it is needed
   std::string shown;
   std::uint64_t len = 0;
   std::uint64_t v = 0;
@@ -99,7 +185,10 @@ void Enor::ReadWord() {
   bool bad = false;
   bool big = false;
   for (;;) {
-    if (p == pend && !Refill()) break;
+    if (p == pend) {
+      if (at == 0) at = LineOf(start);  // before the block with the word's start goes
+      if (!Refill()) break;
+    }
     const char c = *p;
     if (IsSpace(c)) break;
     if (len == kShown) {
@@ -124,12 +213,20 @@ void Enor::ReadWord() {
   if (!err.empty()) {
     end = true;  // a read failed inside the word
   } else if (bad || !digits) {
-    Fail(at, "not an integer", shown);
+    Fail(at != 0 ? at : LineOf(start), "not an integer", shown);
   } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
-    Fail(at, "out of range", shown);
+    Fail(at != 0 ? at : LineOf(start), "out of range", shown);
   } else {
     akt = ToInt(neg, v);
   }
+}
+
+// The line of x, counting line feeds up to it. Lines are counted only on the way to a message or
+// a new block, which keeps the hot loop free of them; each byte is counted once.
+std::uint64_t Enor::LineOf(const char* x) {
+  lines += CountLf(counted, x);
+  counted = x;
+  return lines + 1;
 }
 
 void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
@@ -142,6 +239,7 @@ void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
 // exception escapes.
 bool Enor::Refill() {
   if (!file.is_open()) return false;  // err says why
+  LineOf(pend);                       // count the block's line feeds before it goes
   errno = 0;
   file.read(buf.data(), static_cast<std::streamsize>(kBlock));
   const auto n = static_cast<std::size_t>(file.gcount());
@@ -150,7 +248,7 @@ bool Enor::Refill() {
     return false;
   }
   buf[n] = '\0';
-  p = buf.data();
+  p = counted = buf.data();
   pend = p + n;
   if (fresh) {
     fresh = false;

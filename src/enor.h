@@ -1,6 +1,7 @@
 // Enor: enumerates the whitespace-separated 32-bit integers of a text file, one at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -22,9 +23,16 @@ class Enor {
   Enor& operator=(const Enor&) = delete;
 
   /// Starts the enumeration: reads the first value, exactly as Next does.
-  void First();
+  void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
-  void Next();
+  /// Values are decoded a batch at a time; the common step only hands out the next of them.
+  void Next() {
+    if (head < count) {
+      akt = vals[head++];
+    } else {
+      Advance();
+    }
+  }
   /// The value of the latest successful read; kept unchanged once End is true.
   int Current() const { return akt; }
   bool End() const { return end; }
@@ -33,19 +41,28 @@ class Enor {
   const std::string& Error() const { return err; }
 
  private:
+  static constexpr std::size_t kBatch = 128;
+
+  void Advance();
+  std::size_t Decode();
   bool Refill();
   void ReadWord();
+  std::uint64_t LineOf(const char* x);
   void Fail(std::uint64_t at, const char* what, const std::string& shown);
 
   std::ifstream file;
   int akt = 0;
   bool end = false;
 
-  std::string name;          // the file's name, for messages
-  std::string err;           // why the enumeration stopped; empty when it ended cleanly
-  std::vector<char> buf;     // the current block, then a NUL sentinel and some slack
-  const char* p = nullptr;   // next unread byte in buf
-  const char* pend = nullptr;  // end of the block's data; *pend is the sentinel
-  std::uint64_t line = 1;    // line of *p, counted by line feeds
-  bool fresh = true;         // no block read yet: a byte-order mark may come first
+  std::string name;                // the file's name, for messages
+  std::string err;                 // why the enumeration stopped; empty when it ended cleanly
+  std::vector<char> buf;           // the current block, then a NUL sentinel and some slack
+  const char* p = nullptr;         // next unread byte in buf
+  const char* pend = nullptr;      // end of the block's data; *pend is the sentinel
+  const char* counted = nullptr;   // line feeds in buf before this are in `lines`
+  std::uint64_t lines = 0;         // line feeds before `counted`
+  bool fresh = true;               // no block read yet: a byte-order mark may come first
+  std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
+  std::size_t head = 0;            // the next of vals to hand out
+  std::size_t count = 0;           // how many of vals hold values
 };

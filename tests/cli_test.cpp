@@ -33,8 +33,7 @@ Result RunIn(const TempDir& dir, const std::string& args = "", const std::string
   dir.Write("stdin", "2147483647\n");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  std::string cmd =
-      "\"" MAXELEM_EXE "\" " + args + " <stdin >" + out + " 2>err";
+  std::string cmd = "\"" MAXELEM_EXE "\" " + args + " <stdin >" + out + " 2>err";
 #ifdef _WIN32
   cmd = "\"" + cmd + "\"";  // cmd.exe drops the outer pair of quotes
 #endif
@@ -68,7 +67,10 @@ const Case kCases[] = {
     {"only_negatives", "-3\n-8\n", Report("-3"), "", 0},
     {"extremes", "-2147483648 2147483647\n", Report("2147483647"), "", 0},
     {"minimum_alone", "-2147483648", Report("-2147483648"), "", 0},
-    {"crlf_and_byte_order_mark", "\xEF\xBB\xBF" "4\r\n9\r\n-1\r\n", Report("9"), "", 0},
+    {"crlf_and_byte_order_mark",
+     "\xEF\xBB\xBF"
+     "4\r\n9\r\n-1\r\n",
+     Report("9"), "", 0},
     {"empty", "", "", "maxelem: in.txt: no integers found", 1},
     {"whitespace_only", " \n\t\r\n", "", "maxelem: in.txt: no integers found", 1},
     {"missing", std::nullopt, "", "maxelem: in.txt: cannot open file", 2, true},
