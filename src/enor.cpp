@@ -164,7 +164,9 @@ std::size_t Enor::Decode() {
       v = Digits(w, n);
       after = static_cast<char>(w >> (8 * n));
     }
-    if (!IsSpace(after) || v > kLimit - static_cast<unsigned>(!neg)) break;
+    // In range when v < kLimit, or v == kLimit with a minus. So "-0" fails this test too, and
+    // ReadWord reads it instead.
+    if (!IsSpace(after) || v - static_cast<unsigned>(neg) >= kLimit) break;
     vals[k++] = ToInt(neg, v);
     q = s + n + 1;  // the whitespace after the word is consumed with it
   }

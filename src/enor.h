@@ -13,7 +13,13 @@
 class Enor {
  public:
   /// Bytes asked of the file per read; public so that tests can place words across block edges.
+  /// Fuzzing builds make it small, so that short inputs cross many block edges.
+#ifdef MAXELEM_BLOCK
+  static constexpr std::size_t kBlock = MAXELEM_BLOCK;
+#else
   static constexpr std::size_t kBlock = std::size_t{1} << 16;
+#endif
+  static_assert(kBlock >= 3, "a byte-order mark must fit in the first block");
 
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error().

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "reference.h"
 #include "temp_dir.h"
 
 namespace {
@@ -180,3 +184,96 @@ TEST(Enor, WordsLongerThanABlock) {
 }
 
 }  // namespace
+
+// Differential tests: Enor against the plain reference reader in fuzz/, on seeded random files.
+
+std::string RandomToken(std::mt19937& rng) {
+  const auto full = [&] { return std::to_string(static_cast<std::int32_t>(rng())); };
+  switch (rng() % 10) {
+    case 0:
+      return std::to_string(rng() % 1000);
+    case 1: {
+      static const char* const kEdges[] = {"-2147483648", "2147483647", "0",        "-0", "+0",
+                                           "1000000000",  "-999999999", "99999999", "+7"};
+      return kEdges[rng() % std::size(kEdges)];
+    }
+    case 2:
+      return std::string(rng() % 30, '0') + std::to_string(rng() % 100000);
+    case 3:
+      return "+" + std::string(rng() % 3, '0') + full();
+    case 4:
+      return rng() % 200 == 0 ? "-" + std::string(Enor::kBlock + rng() % 1000, '0') + "42" : full();
+    default:
+      return full();
+  }
+}
+
+std::string RandomSpace(std::mt19937& rng) {
+  static const char* const kSpaces[] = {" ", " ", " ", "\n", "\r\n", "\t", "\f", "\v", " \n "};
+  if (rng() % 100 == 0) return std::string(1 + rng() % 300, rng() % 2 ? ' ' : '\n');
+  return kSpaces[rng() % std::size(kSpaces)];
+}
+
+void ExpectSameAsReference(const std::string& bytes) {
+  TempDir dir;
+  const auto file = dir.Write("in.txt", bytes);
+  const Walk w = Enumerate(file);
+  const reference::Outcome r = reference::Read(bytes, "");
+  ASSERT_EQ(w.values.size(), r.values.size());
+  EXPECT_EQ(w.values, r.values);
+  EXPECT_EQ(w.err, r.err);
+}
+
+TEST(EnorDifferential, RandomValidFile) {
+  std::mt19937 rng(20261222);
+  std::string bytes;
+  while (bytes.size() < 4 * 1000 * 1000) {
+    const std::string token = RandomToken(rng);
+    bytes += token;
+    bytes += RandomSpace(rng);
+  }
+  ExpectSameAsReference(bytes);
+}
+
+// Each word in the list, valid or not, placed across the first block edge at every offset, with
+// and without a value and a newline after it, behind filler of valid values.
+TEST(EnorDifferential, WordsAtEveryOffsetOfBlockEdge) {
+  const std::string kWords[] = {"12abc",
+                                "-",
+                                "+",
+                                "+-3",
+                                "--1",
+                                "2147483648",
+                                "-2147483649",
+                                "12345678901",
+                                "1234567890",
+                                "-2147483648",
+                                "2147483647",
+                                "-0",
+                                "+0000000000000000000001",
+                                "0x10",
+                                "1,000",
+                                "2.5",
+                                "\x01\x7f\xff",
+                                std::string(50, '9'),
+                                std::string(45, 'a'),
+                                "1" + std::string(100, '0'),
+                                std::string(Enor::kBlock, '0') + "x",
+                                "-" + std::string(Enor::kBlock + 3, '0') + "2147483648",
+                                "9" + std::string(9, '0'),
+                                "4294967296",
+                                "18446744073709551616",
+                                std::string("5\0", 2)};
+  for (const std::string& word : kWords) {
+    for (std::size_t back = 0; back <= std::min<std::size_t>(word.size(), 24) + 2; ++back) {
+      std::string filler(Enor::kBlock - back, ' ');
+      for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = '7';
+      for (const char* tail : {"", "\n", " 5\n", " 5"}) {
+        SCOPED_TRACE(::testing::Message() << "word '" << reference::Show(word) << "' back " << back
+                                          << " tail '" << tail << "'");
+        ExpectSameAsReference(filler + word + tail);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
