@@ -21,6 +21,10 @@ const std::string kNl = "\r\n";  // the console streams are in text mode
 const std::string kNl = "\n";
 #endif
 
+// The program's path, made absolute before any test changes the working directory. Under wine
+// this also turns the build's path into one that Windows understands.
+const std::string kExe = std::filesystem::absolute(MAXELEM_EXE).string();
+
 struct Result {
   std::string out;
   std::string err;
@@ -33,7 +37,7 @@ Result RunIn(const TempDir& dir, const std::string& args = "", const std::string
   dir.Write("stdin", "2147483647\n");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  std::string cmd = "\"" MAXELEM_EXE "\" " + args + " <stdin >" + out + " 2>err";
+  std::string cmd = "\"" + kExe + "\" " + args + " <stdin >" + out + " 2>err";
 #ifdef _WIN32
   cmd = "\"" + cmd + "\"";  // cmd.exe drops the outer pair of quotes
 #endif
