@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   while (written < size) {
     text.clear();
     if (layout == "wide") {
-      for (int i = 0; i < 10; ++i) text += (i ? " " : "") + full();
+      for (int i = 0; i < 10; ++i) text += (i > 0 ? " " : "") + full();
       text += '\n';
     } else if (layout == "small") {
       text = std::to_string(rng() % 1000) + '\n';
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
       // one draw per statement: the order of draws within an expression is unspecified
       text = full();
       const auto run = 1 + rng() % 64;
-      const char blank = rng() % 2 ? ' ' : '\t';
+      const char blank = rng() % 2 == 0 ? ' ' : '\t';
       text.append(run, blank);
       if (rng() % 8 == 0) text += '\n';
     } else if (layout == "crlf") {
-      for (int i = 0; i < 5; ++i) text += (i ? " " : "") + full();
+      for (int i = 0; i < 5; ++i) text += (i > 0 ? " " : "") + full();
       text += "\r\n";
     } else {
       std::cerr << "gen: unknown layout '" << layout << "'\n";

@@ -53,7 +53,7 @@ std::uint64_t CountLf(const char* a, const char* b) {
   while (a != b) {
     const char* const stop = b - a > 4096 ? a + 4096 : b;
     std::uint16_t m = 0;
-    for (; a != stop; ++a) m = static_cast<std::uint16_t>(m + (*a == '\n'));
+    for (; a != stop; ++a) m = static_cast<std::uint16_t>(m + (*a == '\n' ? 1 : 0));
     n += m;
   }
   return n;

@@ -10,7 +10,14 @@
 #include "temp_dir.h"
 
 #ifndef _WIN32
-#include <sys/wait.h>
+#include <fcntl.h>         // open
+#include <sys/resource.h>  // getrusage
+#include <sys/stat.h>      // mkfifo
+#include <sys/wait.h>      // WEXITSTATUS
+#include <unistd.h>        // write, close
+
+#include <csignal>
+#include <thread>
 #endif
 
 namespace {
@@ -133,6 +140,56 @@ TEST(CliFile, ArgumentsAndStandardInputAreIgnored) {
 }
 
 #ifndef _WIN32
+// Runs maxelem on in.txt as a named pipe that a writer fills with copies of `chunk` until
+// there are `total` bytes or more, then with the largest value, with no line end after it.
+Result RunOnPipe(const std::string& chunk, std::uint64_t total) {
+  TempDir dir;
+  const std::string fifo = (dir.path() / "in.txt").string();
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that quits early shows as a failed write instead
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (std::uint64_t sent = 0; sent < total;) {
+      const auto n = write(fd, chunk.data(), chunk.size());
+      if (n <= 0) break;
+      sent += static_cast<std::uint64_t>(n);
+    }
+    const std::string last = " 2147483647";
+    if (write(fd, last.data(), last.size()) < 0) ADD_FAILURE() << "cannot write the last value";
+    close(fd);
+  });
+  Result r = RunIn(dir);
+  // Should the program not have opened the pipe, opening it here lets the writer go.
+  const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  writer.join();
+  if (unblock >= 0) close(unblock);
+  return r;
+}
+
+// Peak resident memory, in KiB, of the largest child process waited for so far. A child's
+// figure includes what it shared with this process when it started, so only differences
+// between runs made alike tell anything.
+long ChildPeakKiB() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return u.ru_maxrss;
+}
+
+// More than 4 GiB through a pipe: the report must be right, and memory as flat as for 1 MB.
+TEST(CliHuge, PipePast4GiB) {
+  std::string chunk;  // made once, so that both runs start from this process in the same state
+  while (chunk.size() < 1000000) chunk += "-2147483648 2147483646 0000012 -7 +99\n";
+  const Result small = RunOnPipe(chunk, 1);
+  ASSERT_EQ(small.out, Report("2147483647"));
+  const long before = ChildPeakKiB();
+  const Result r = RunOnPipe(chunk, (std::uint64_t{4} << 30) + 12345);
+  EXPECT_EQ(r.out, Report("2147483647"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_LT(ChildPeakKiB() - before, 1024) << "peak KiB " << before << ", then " << ChildPeakKiB();
+}
+
 TEST(CliFile, FailedWriteIsNotSuccess) {
   TempDir dir;
   dir.Write("in.txt", "3 7 5\n");

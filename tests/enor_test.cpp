@@ -187,6 +187,8 @@ TEST(Enor, WordsLongerThanABlock) {
 
 // Differential tests: Enor against the plain reference reader in fuzz/, on seeded random files.
 
+// Each statement draws from rng at most once, so that the same seed gives the same file with any
+// compiler: the order of draws within one expression is unspecified.
 std::string RandomToken(std::mt19937& rng) {
   const auto full = [&] { return std::to_string(static_cast<std::int32_t>(rng())); };
   switch (rng() % 10) {
@@ -197,10 +199,14 @@ std::string RandomToken(std::mt19937& rng) {
                                            "1000000000",  "-999999999", "99999999", "+7"};
       return kEdges[rng() % std::size(kEdges)];
     }
-    case 2:
-      return std::string(rng() % 30, '0') + std::to_string(rng() % 100000);
-    case 3:
-      return "+" + std::string(rng() % 3, '0') + full();
+    case 2: {
+      std::string zeros(rng() % 30, '0');
+      return zeros + std::to_string(rng() % 100000);
+    }
+    case 3: {
+      std::string zeros(rng() % 3, '0');
+      return "+" + zeros + full();
+    }
     case 4:
       return rng() % 200 == 0 ? "-" + std::string(Enor::kBlock + rng() % 1000, '0') + "42" : full();
     default:
@@ -210,7 +216,10 @@ std::string RandomToken(std::mt19937& rng) {
 
 std::string RandomSpace(std::mt19937& rng) {
   static const char* const kSpaces[] = {" ", " ", " ", "\n", "\r\n", "\t", "\f", "\v", " \n "};
-  if (rng() % 100 == 0) return std::string(1 + rng() % 300, rng() % 2 ? ' ' : '\n');
+  if (rng() % 100 == 0) {
+    const auto n = 1 + rng() % 300;
+    return std::string(n, rng() % 2 == 0 ? ' ' : '\n');
+  }
   return kSpaces[rng() % std::size(kSpaces)];
 }
 
@@ -227,7 +236,7 @@ void ExpectSameAsReference(const std::string& bytes) {
 TEST(EnorDifferential, RandomValidFile) {
   std::mt19937 rng(20261222);
   std::string bytes;
-  while (bytes.size() < 4 * 1000 * 1000) {
+  while (bytes.size() < std::size_t{4} * 1000 * 1000) {
     const std::string token = RandomToken(rng);
     bytes += token;
     bytes += RandomSpace(rng);

@@ -33,7 +33,7 @@ class TempDir {
 
   /// Writes `bytes` to the file `name` in this folder, exactly, and returns its path.
   std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
-    const auto file = path_ / name;
+    auto file = path_ / name;
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(out.good()) << "cannot write " << file;
