@@ -101,7 +101,9 @@ int ToInt(bool neg, std::uint64_t v) {
 
 Enor::Enor(std::string filename) : name(std::move(filename)), buf(kBlock + kPad) {
   errno = 0;
-  file.open(name);
+  // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
+  // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
+  file.open(name, std::ios::binary);
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
   p = pend = counted = buf.data();
 }

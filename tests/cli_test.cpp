@@ -87,6 +87,8 @@ const Case kCases[] = {
     {"missing", std::nullopt, "", "maxelem: in.txt: cannot open file", 2, true},
     {"not_an_integer", "1 2\n3 12abc 99\n", "", "maxelem: in.txt:2: not an integer: '12abc'", 2},
     {"out_of_range", "1\n\n2147483648\n", "", "maxelem: in.txt:3: out of range: '2147483648'", 2},
+    {"ctrl_z_is_a_byte_like_any_other", "1\n\x1a\n9\n", "",
+     "maxelem: in.txt:2: not an integer: '\\x1a'", 2},
     {"word_escaped_and_cut", "\x1b]0;x\x07" + std::string(40, 'y'), "",
      "maxelem: in.txt:1: not an integer: '\\x1b]0;x\\x07" + std::string(34, 'y') + "...'", 2},
 };
