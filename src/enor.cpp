@@ -46,14 +46,14 @@ std::string Reason(int errnum) {
   return errnum != 0 ? ": " + std::generic_category().message(errnum) : std::string();
 }
 
-// Line feeds in [a, b). The inner count fits in 16 bits, so that compilers turn that loop into
-// vector code with narrow lanes, which does many bytes per instruction.
+// Line feeds in [a, b). The inner count fits in 8 bits and runs over a multiple of 16 bytes, so
+// that compilers turn it into vector code with byte lanes and no byte-at-a-time tail.
 std::uint64_t CountLf(const char* a, const char* b) {
   std::uint64_t n = 0;
   while (a != b) {
-    const char* const stop = b - a > 4096 ? a + 4096 : b;
-    std::uint16_t m = 0;
-    for (; a != stop; ++a) m = static_cast<std::uint16_t>(m + (*a == '\n' ? 1 : 0));
+    const char* const stop = b - a > 240 ? a + 240 : b;
+    std::uint8_t m = 0;
+    for (; a != stop; ++a) m = static_cast<std::uint8_t>(m + (*a == '\n' ? 1 : 0));
     n += m;
   }
   return n;
