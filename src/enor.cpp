@@ -179,8 +179,7 @@ std::size_t Enor::Decode() {
 // Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
 // message need, so that a word of any length takes constant memory.
 void Enor::ReadWord() {
-  const char* const start = p;
-  std::uint64_t at = 0;  // the word's line, counted only when it is needed
+  const std::uint64_t at = LineOf(p);
   std::string shown;
   std::uint64_t len = 0;
   std::uint64_t v = 0;
@@ -189,10 +188,7 @@ void Enor::ReadWord() {
   bool bad = false;
   bool big = false;
   for (;;) {
-    if (p == pend) {
-      if (at == 0) at = LineOf(start);  // before the block with the word's start goes
-      if (!Refill()) break;
-    }
+    if (p == pend && !Refill()) break;
     const char c = *p;
     if (IsSpace(c)) break;
     if (len == kShown) {
@@ -217,9 +213,9 @@ void Enor::ReadWord() {
   if (!err.empty()) {
     end = true;  // a read failed inside the word
   } else if (bad || !digits) {
-    Fail(at != 0 ? at : LineOf(start), "not an integer", shown);
+    Fail(at, "not an integer", shown);
   } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
-    Fail(at != 0 ? at : LineOf(start), "out of range", shown);
+    Fail(at, "out of range", shown);
   } else {
     akt = ToInt(neg, v);
   }
