@@ -224,9 +224,7 @@ std::string RandomSpace(std::mt19937& rng) {
 }
 
 void ExpectSameAsReference(const std::string& bytes) {
-  TempDir dir;
-  const auto file = dir.Write("in.txt", bytes);
-  const Walk w = Enumerate(file);
+  const Walk w = EnumerateBytes(bytes);
   const reference::Outcome r = reference::Read(bytes, "");
   ASSERT_EQ(w.values.size(), r.values.size());
   EXPECT_EQ(w.values, r.values);
