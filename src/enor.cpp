@@ -1,17 +1,22 @@
 #include "enor.h"
 
+#include <algorithm>  // std::min
 #include <array>
-#include <bit>  // std::countr_zero, std::endian
 #include <cerrno>
 #include <cstring>       // std::memcmp, std::memcpy
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
 
+#include "load.h"
+
 namespace {
 
-// Past the block's data: one NUL sentinel, then slack for the 8-byte loads that start at or
-// before it.
-constexpr std::size_t kPad = 16;
+// Slack around the block's data in buf: before it for the loads that end at a word's end, which
+// reach 10 bytes back; after it, NUL bytes, for the kernels, which read whole 64-byte chunks. NUL
+// is neither whitespace nor part of a number, so a word that runs to the end of the data never
+// looks finished.
+constexpr std::size_t kFront = 16;
+constexpr std::size_t kBack = 64;
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
 // Magnitude of the most negative value; the most positive is one less.
@@ -59,36 +64,44 @@ std::uint64_t CountLf(const char* a, const char* b) {
   return n;
 }
 
-// The 8 bytes at s as a word whose lowest byte is s[0], on any byte order.
-std::uint64_t Load8(const char* s) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, s, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) {
-    w = ((w & 0x00FF00FF00FF00FF) << 8) | ((w >> 8) & 0x00FF00FF00FF00FF);
-    w = ((w & 0x0000FFFF0000FFFF) << 16) | ((w >> 16) & 0x0000FFFF0000FFFF);
-    w = (w << 32) | (w >> 32);
-  }
-  return w;
-}
-
-// How many of the word's bytes, from the lowest, are decimal digits: 0 to 8.
-int DigitRun(std::uint64_t w) {
-  const std::uint64_t x = w ^ 0x3030303030303030;  // digits become 0 to 9, nothing else does
-  // The top bit of a byte is set when it is 10 or more. A byte of 0x80 or more may carry into
-  // the next one up, but only past the first non-digit, which is all that counts.
-  const std::uint64_t bad = (x | (x + 0x7676767676767676)) & 0x8080808080808080;
-  return std::countr_zero(bad) >> 3;
-}
-
-// The value of the lowest n digits of w, 1 <= n <= 8, with three multiplies: the digits move to
-// the top, zeros fill in below as leading zeros, then pairs, fours and eights of digits combine.
-std::uint64_t Digits(std::uint64_t w, int n) {
-  w = (w & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - n));
+// The value of the 8 digits in w, each a byte of 0 to 9, the first in its lowest byte, with three
+// multiplies: pairs, fours and eights of digits combine.
+std::uint64_t Eight(std::uint64_t w) {
   w = w * 10 + (w >> 8);
-  w = ((w & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
-       ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
-      32;
-  return w;
+  return ((w & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+          ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+         32;
+}
+
+// For a word of n digits, n & 15 picks the bits to keep: of the 8 bytes before its end (the last
+// eight digits), and of the 2 before those; in each kept byte the low four bits, a digit's value.
+// A table, since the same masks made by shifts and compares became branches on the length,
+// which mispredict on random lengths.
+struct Keep {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+constexpr auto kKeep = [] {
+  std::array<Keep, 16> t{};
+  for (std::size_t n = 1; n < t.size(); ++n) {
+    t[n].low =
+        (n >= 8 ? ~std::uint64_t{0} : ~std::uint64_t{0} << (64 - 8 * n)) & 0x0F0F0F0F0F0F0F0F;
+    t[n].high = n >= 10 ? 0x0F0F : (n == 9 ? 0x0F00 : 0);
+  }
+  return t;
+}();
+
+// The value of the n decimal digits that end at e, when 1 <= n <= 10; any value for any other n.
+// Aligned to the end, the last eight digits are always the same 8 bytes, whatever n is, so there
+// is no branch on the length: the bytes before the word are masked off as leading zeros. Reads
+// the 16 bytes before e, which the buffer's slack keeps inside it.
+std::uint64_t Value(const char* e, std::size_t n) {
+  const Keep& keep = kKeep[n & 15];
+  const std::uint64_t low = Eight(Load8(e - 8) & keep.low);
+  // The 10th and 9th last digits, in the low and high byte: the low byte of two * 10 + (two >> 8)
+  // is 10 * the 10th + the 9th, as in Eight.
+  const std::uint64_t two = (Load8(e - 16) >> 48) & keep.high;
+  return ((two * 10 + (two >> 8)) & 0xFF) * 100000000 + low;
 }
 
 // v, negated when neg, as an int; with a mask rather than a branch, since signs come at random.
@@ -99,13 +112,14 @@ int ToInt(bool neg, std::uint64_t v) {
 
 }  // namespace
 
-Enor::Enor(std::string filename) : name(std::move(filename)), buf(kBlock + kPad) {
+Enor::Enor(std::string filename)
+    : scan(scan::Active()), name(std::move(filename)), buf(kFront + kBlock + kBack) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
   file.open(name, std::ios::binary);
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
-  p = pend = counted = buf.data();
+  p = pend = counted = buf.data() + kFront;
 }
 
 Enor::~Enor() { file.close(); }
@@ -132,48 +146,53 @@ void Enor::Advance() {
   }
 }
 
-// The hot loop: turns the common words ahead of p into values, up to a batch of them, and stops
-// at anything else, leaving p at the end of the block or at the start of a word for ReadWord.
-// It is a loop of its own, not a call per value, so that its state and constants stay in
-// registers. A common word is a sign and at most ten digits, then whitespace inside the block; it
-// takes one or two 8-byte loads and no per-digit branch, since the digits are found with masks
-// and converted with multiplies, and the byte after them comes out of the same loads. The NUL
-// sentinel at pend is neither whitespace nor a digit, so no scan here needs a bounds check, and
-// lines are counted only on the way to a message or a new block.
+// The hot loop: turns the common words ahead of p into values, a group of text at a time, and
+// stops at anything else, leaving p at the end of the block or at the start of a word for
+// ReadWord. p is at the start of the data or after whitespace.
+//
+// It is shaped so that no word waits for the one before it. The kernel finds the group's word
+// edges with vector compares and bit operations, and checks its bytes, so each word is then
+// converted from its own two edges alone, and the processor overlaps the conversions of many
+// words. A common word is a sign and 1 to 10 digits in range, ending inside the block; its test
+// is one combined branch. Anything else (a bad word, a longer one, one across the block's end)
+// goes to ReadWord, outside this loop.
 std::size_t Enor::Decode() {
-  const char* q = p;
-  std::size_t k = 0;
-  while (k < kBatch) {
-    while (IsSpace(*q)) ++q;
-    const bool neg = *q == '-';
-    const char* const s = q + static_cast<int>(neg || *q == '+');
-    const std::uint64_t w = Load8(s);
-    int n = DigitRun(w);
-    std::uint64_t v = 0;
-    char after = '\0';
-    if (n == 8) {
-      // Up to two more digits, n2 of them, in the next word: as with Digits, they move to the
-      // top of a 16-bit field, below them zeros.
-      static constexpr std::uint64_t kPow10[] = {1, 10, 100};
-      const std::uint64_t w2 = Load8(s + 8);
-      const int n2 = DigitRun(w2);
-      if (n2 > 2) break;  // more than ten digits
-      const std::uint64_t t = ((w2 & 0x0F0F) << (8 * (2 - n2))) & 0xFFFF;
-      v = Digits(w, 8) * kPow10[n2] + (t & 0xFF) * 10 + (t >> 8);
-      after = static_cast<char>(w2 >> (8 * n2));
-      n += n2;
-    } else if (n > 0) {
-      v = Digits(w, n);
-      after = static_cast<char>(w >> (8 * n));
+  std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
+  int* const values = vals.data();
+  for (;;) {
+    const char* const base = p;
+    const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
+    if (limit == 0) return 0;
+    const std::size_t k = scan(base, limit, edge.data());
+
+    // Edges pair up: a word's start, then its end.
+    const std::uint32_t* q = edge.data();
+    const std::uint32_t* const pairs = q + (k & ~std::size_t{1});
+    std::size_t got = 0;
+    for (; q != pairs; q += 2) {
+      const char* const s = base + q[0];
+      const char* const e = base + q[1];
+      const bool neg = *s == '-';
+      const bool sign = neg | (*s == '+');
+      const std::size_t digits = static_cast<std::size_t>(e - s) - sign;
+      const std::uint64_t v = Value(e, digits);
+      // In range when v < kLimit, or v == kLimit with a minus.
+      if ((digits - 1 >= 10) | (v >= kLimit + neg)) break;
+      values[got++] = ToInt(neg, v);
     }
-    // In range when v < kLimit, or v == kLimit with a minus. So "-0" fails this test too, and
-    // ReadWord reads it instead.
-    if (!IsSpace(after) || v - static_cast<unsigned>(neg) >= kLimit) break;
-    vals[k++] = ToInt(neg, v);
-    q = s + n + 1;  // the whitespace after the word is consumed with it
+    if (q != pairs) {  // a word the loop cannot take: ReadWord's, once the values before it are out
+      p = base + *q;
+      return got;
+    }
+    if (k % 2 != 0) {  // a word that runs past the group, or a bad one
+      p = base + *q;
+      // From its start, a new group may hold all of it, unless it already started this one.
+      if (got > 0 || *q == 0) return got;
+      continue;
+    }
+    p = base + limit;
+    if (got > 0) return got;
   }
-  p = q;
-  return k;
 }
 
 // Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
@@ -241,14 +260,15 @@ bool Enor::Refill() {
   if (!file.is_open()) return false;  // err says why
   LineOf(pend);                       // count the block's line feeds before it goes
   errno = 0;
-  file.read(buf.data(), static_cast<std::streamsize>(kBlock));
+  char* const data = buf.data() + kFront;
+  file.read(data, static_cast<std::streamsize>(kBlock));
   const auto n = static_cast<std::size_t>(file.gcount());
   if (file.bad()) {
     err = name + ": read error" + Reason(errno);
     return false;
   }
-  buf[n] = '\0';
-  p = counted = buf.data();
+  std::memset(data + n, 0, kBack);
+  p = counted = data;
   pend = p + n;
   if (fresh) {
     fresh = false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scan.h"
+
 /// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
 /// It reads the file in fixed-size blocks, so memory stays constant whatever the file holds.
 class Enor {
@@ -47,7 +49,8 @@ class Enor {
   const std::string& Error() const { return err; }
 
  private:
-  static constexpr std::size_t kBatch = 128;
+  // Values decoded from one group of scanned text: at most one word in every two bytes.
+  static constexpr std::size_t kBatch = scan::kGroup / 2;
 
   void Advance();
   std::size_t Decode();
@@ -60,11 +63,12 @@ class Enor {
   int akt = 0;
   bool end = false;
 
+  scan::Fn scan;                   // the kernel that finds words, chosen once
   std::string name;                // the file's name, for messages
   std::string err;                 // why the enumeration stopped; empty when it ended cleanly
-  std::vector<char> buf;           // the current block, then a NUL sentinel and some slack
+  std::vector<char> buf;           // slack, the current block, then NUL bytes
   const char* p = nullptr;         // next unread byte in buf
-  const char* pend = nullptr;      // end of the block's data; *pend is the sentinel
+  const char* pend = nullptr;      // end of the block's data
   const char* counted = nullptr;   // line feeds in buf before this are in `lines`
   std::uint64_t lines = 0;         // line feeds before `counted`
   bool fresh = true;               // no block read yet: a byte-order mark may come first

@@ -1,0 +1,111 @@
+#include "scan.h"
+
+#include "load.h"
+#include "scan_edges.h"
+
+#if defined(MAXELEM_X86) && defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>  // __cpuid, __cpuidex, _xgetbv
+#endif
+
+namespace scan {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHigh = 0x8080808080808080;
+
+// For each byte of w below 0x80, its top bit set when the byte lies in [lo, hi]. The low seven
+// bits are added to without carrying into the next byte, so each byte is judged on its own.
+std::uint64_t InRange(std::uint64_t w, unsigned lo, unsigned hi) {
+  const std::uint64_t low = w & ~kHigh;
+  const std::uint64_t ge = low + kOnes * (0x80 - lo);
+  const std::uint64_t gt = low + kOnes * (0x7F - hi);
+  return ge & ~gt & ~w & kHigh;
+}
+
+// The top bits of w's eight bytes as an 8-bit mask, byte i in bit i: one multiply gathers them
+// into the top byte, where no two partial products meet.
+std::uint64_t Gather(std::uint64_t x) { return (((x >> 7) & kOnes) * 0x0102040810204080) >> 56; }
+
+}  // namespace
+
+// Eight bytes at a time in a 64-bit word, for processors without a kernel of their own.
+std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
+  Masks masks[kGroup / 64];
+  const std::size_t n = (limit + 63) / 64;
+  for (std::size_t i = 0; i < n; ++i, p += 64) {
+    Masks m{0, 0, 0};
+    for (int j = 0; j < 8; ++j) {
+      const std::uint64_t w = Load8(p + 8 * j);
+      const std::uint64_t space = InRange(w, ' ', ' ') | InRange(w, '\t', '\r');
+      const std::uint64_t sign = InRange(w, '+', '+') | InRange(w, '-', '-');
+      m.space |= Gather(space) << (8 * j);
+      m.digit |= Gather(InRange(w, '0', '9')) << (8 * j);
+      m.sign |= Gather(sign) << (8 * j);
+    }
+    masks[i] = m;
+  }
+  return Edges(masks, n, limit, edges);
+}
+
+namespace {
+
+#ifdef MAXELEM_X86
+#if defined(_MSC_VER) && !defined(__clang__)
+bool HasSse2() {
+  int r[4];
+  __cpuid(r, 1);
+  return ((r[3] >> 26) & 1) != 0;
+}
+// AVX2 with BMI1 and POPCNT, and the system's consent to keep the 256-bit registers.
+bool HasAvx2() {
+  int r[4];
+  __cpuid(r, 0);
+  if (r[0] < 7) return false;
+  __cpuid(r, 1);
+  const bool popcnt = ((r[2] >> 23) & 1) != 0;
+  const bool osxsave = ((r[2] >> 27) & 1) != 0;
+  const bool avx = ((r[2] >> 28) & 1) != 0;
+  if (!popcnt || !osxsave || !avx || (_xgetbv(0) & 6) != 6) return false;
+  __cpuidex(r, 7, 0);
+  return ((r[1] >> 5) & 1) != 0 && ((r[1] >> 3) & 1) != 0;
+}
+#else
+// GCC's and Clang's run-time checks; the AVX2 one also asks whether the system saves its state.
+bool HasSse2() { return __builtin_cpu_supports("sse2") != 0; }
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+         __builtin_cpu_supports("popcnt") != 0;
+}
+#endif
+#endif
+
+struct List {
+  Kernel k[3];
+  std::size_t n = 0;
+};
+
+const List& Kernels() {
+  static const List list = [] {
+    List l;
+    l.k[l.n++] = {"portable", Portable};
+#ifdef MAXELEM_X86
+    if (HasSse2()) l.k[l.n++] = {"sse2", Sse2};
+    if (HasAvx2()) l.k[l.n++] = {"avx2", Avx2};
+#endif
+    return l;
+  }();
+  return list;
+}
+
+Fn& Chosen() {
+  static Fn fn = Kernels().k[Kernels().n - 1].fn;
+  return fn;
+}
+
+}  // namespace
+
+std::span<const Kernel> Available() { return {Kernels().k, Kernels().n}; }
+Fn Active() { return Chosen(); }
+void Use(Fn fn) { Chosen() = fn; }
+
+}  // namespace scan

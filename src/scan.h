@@ -1,0 +1,45 @@
+// The scanner's first stage: where the words of a stretch of text start and end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace scan {
+
+/// Text is scanned a group of up to this many bytes at a time.
+constexpr std::size_t kGroup = 1024;
+
+/// Finds the words in the first `limit` bytes at p (1 <= limit <= kGroup), where p is the start
+/// of the text or follows whitespace, and stores their edges in `edges` as offsets from p: each
+/// word's start, then its end, the whitespace after it. A word that runs on to `limit` has a
+/// start and no end. Stops after the start of the first word that holds a byte which is neither
+/// whitespace, a digit, nor a sign at its start, so that the number of edges stored is odd when
+/// the last word is unfinished or bad. Returns that number. Reads the whole 64-byte chunks that
+/// hold the `limit` bytes, and stores up to kGroup + 8 edges.
+using Fn = std::size_t (*)(const char* p, std::size_t limit, std::uint32_t* edges);
+
+/// One implementation of Fn. All store the same edges; they differ in the instructions they use.
+struct Kernel {
+  const char* name;
+  Fn fn;
+};
+
+/// The kernels that this build has and this processor can run: the portable one first, the one
+/// that Active picks last.
+std::span<const Kernel> Available();
+
+/// The kernel in use: the last of Available, chosen on the first call, unless Use changed it.
+Fn Active();
+/// Makes fn the kernel of the enumerators made from now on; for tests and fuzzing.
+void Use(Fn fn);
+
+/// The implementations, each in a file of its own. The portable one is the reference.
+std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges);
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#define MAXELEM_X86 1
+std::size_t Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
+std::size_t Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
+#endif
+
+}  // namespace scan

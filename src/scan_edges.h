@@ -1,0 +1,57 @@
+// What every kernel does once it has classified its bytes: from masks to word edges. Included by
+// each kernel's file and compiled there with that kernel's instructions (the x86 ones have
+// tzcnt and popcnt), so every function here has internal linkage: no kernel can end up calling
+// a copy built for another.
+#pragma once
+
+#include <algorithm>  // std::min
+#include <bit>        // std::countr_zero, std::popcount
+#include <cstddef>
+#include <cstdint>
+
+#include "scan.h"
+
+namespace scan {
+
+/// The classes of a 64-byte chunk: bit i of each mask stands for byte i.
+struct Masks {
+  std::uint64_t space;  // blank, tab, line feed, vertical tab, form feed, carriage return
+  std::uint64_t digit;  // '0' to '9'
+  std::uint64_t sign;   // '+' and '-'
+};
+
+/// The edges of the words in n chunks' masks, as Fn describes them.
+static inline std::size_t Edges(const Masks* masks, std::size_t n, std::size_t limit,
+                                std::uint32_t* first) {
+  std::uint32_t* out = first;
+  std::size_t upto = limit;  // no edge from here on: the end of the text, or past a bad byte
+  std::uint64_t carry = 0;   // the byte before the chunk is in a word
+  for (std::size_t i = 0; i < n && 64 * i < upto; ++i) {
+    const Masks& m = masks[i];
+    // A word starts at a byte that is not whitespace after one that is, and ends at the next
+    // whitespace: both are bits where the "in a word" mask changes.
+    const std::uint64_t word = ~m.space;
+    const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
+    carry = word >> 63;
+    std::uint64_t edges = word ^ prev;
+    const std::uint64_t bad = word & ~m.digit & ~(m.sign & ~prev);
+    if (bad != 0)
+      upto = std::min(upto, 64 * i + static_cast<std::size_t>(std::countr_zero(bad)) + 1);
+    if (upto - 64 * i < 64) edges &= (std::uint64_t{1} << (upto - 64 * i)) - 1;
+    // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
+    // from chunk to chunk, and a loop that ends at it would mispredict. The top bit keeps the
+    // argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
+    const auto at = static_cast<std::uint32_t>(64 * i);
+    std::uint32_t* q = out;
+    out += std::popcount(edges);
+    for (; q < out; q += 4) {
+      for (int j = 0; j < 4; ++j) {
+        q[j] = at + static_cast<std::uint32_t>(std::countr_zero(edges | (std::uint64_t{1} << 63)));
+        edges &= edges - 1;
+      }
+    }
+  }
+  return static_cast<std::size_t>(out - first);
+}
+
+}  // namespace scan
