@@ -1,6 +1,7 @@
-// libFuzzer target: writes the fuzzer's bytes to a file, enumerates it with Enor, and checks the
-// outcome against the reference reader: the same values in the same order, the same ending
-// (clean or failed) and the same message. Any difference aborts, which the fuzzer reports.
+// libFuzzer target: writes the fuzzer's bytes to a file, enumerates it with Enor once with each
+// kernel that finds words, and checks each outcome against the reference reader: the same values in
+// the same order, the same ending (clean or failed) and the same message. Any difference aborts,
+// which the fuzzer reports.
 //
 // Build it with a small block, -DMAXELEM_BLOCK=64 or so, so that short inputs cross block edges.
 #include <unistd.h>  // getpid, for a file name of this process's own
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../src/enor.h"
+#include "../src/scan.h"
 #include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,25 +29,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
 
-  std::vector<int> values;
-  std::string err;
-  {
-    Enor e(path);
-    for (e.First(); !e.End(); e.Next()) values.push_back(e.Current());
-    err = e.Error();
-  }
   const reference::Outcome want = reference::Read(text, path);
-  if (values != want.values || err != want.err) {
-    std::fprintf(stderr, "mismatch: %zu values (reference %zu), error '%s' (reference '%s')\n",
-                 values.size(), want.values.size(), err.c_str(), want.err.c_str());
-    for (std::size_t i = 0; i < values.size() && i < want.values.size(); ++i) {
-      if (values[i] != want.values[i]) {
-        std::fprintf(stderr, "first difference at value %zu: %d (reference %d)\n", i, values[i],
-                     want.values[i]);
-        break;
-      }
+  // Every kernel this processor can run, not only the one the program would pick.
+  for (const scan::Kernel& k : scan::Available()) {
+    scan::Use(k.fn);
+    std::vector<int> values;
+    std::string err;
+    {
+      Enor e(path);
+      for (e.First(); !e.End(); e.Next()) values.push_back(e.Current());
+      err = e.Error();
     }
-    std::abort();
+    if (values != want.values || err != want.err) {
+      std::fprintf(
+          stderr,
+          "mismatch with the %s kernel: %zu values (reference %zu), error '%s' (reference '%s')\n",
+          k.name, values.size(), want.values.size(), err.c_str(), want.err.c_str());
+      for (std::size_t i = 0; i < values.size() && i < want.values.size(); ++i) {
+        if (values[i] != want.values[i]) {
+          std::fprintf(stderr, "first difference at value %zu: %d (reference %d)\n", i, values[i],
+                       want.values[i]);
+          break;
+        }
+      }
+      std::abort();
+    }
   }
   return 0;
 }

@@ -83,7 +83,7 @@ struct Keep {
 };
 constexpr auto kKeep = [] {
   std::array<Keep, 16> t{};
-  for (std::size_t n = 1; n < t.size(); ++n) {
+  for (std::size_t n = 1; n != 16; ++n) {
     t[n].low =
         (n >= 8 ? ~std::uint64_t{0} : ~std::uint64_t{0} << (64 - 8 * n)) & 0x0F0F0F0F0F0F0F0F;
     t[n].high = n >= 10 ? 0x0F0F : (n == 9 ? 0x0F00 : 0);
@@ -104,9 +104,10 @@ std::uint64_t Value(const char* e, std::size_t n) {
   return ((two * 10 + (two >> 8)) & 0xFF) * 100000000 + low;
 }
 
-// v, negated when neg, as an int; with a mask rather than a branch, since signs come at random.
-int ToInt(bool neg, std::uint64_t v) {
-  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(neg);
+// v, negated when neg is 1, as an int; with a mask rather than a branch, since signs come at
+// random.
+int ToInt(unsigned neg, std::uint64_t v) {
+  const std::uint32_t mask = 0u - neg;
   return static_cast<int>((static_cast<std::uint32_t>(v) ^ mask) - mask);
 }
 
@@ -172,12 +173,12 @@ std::size_t Enor::Decode() {
     for (; q != pairs; q += 2) {
       const char* const s = base + q[0];
       const char* const e = base + q[1];
-      const bool neg = *s == '-';
-      const bool sign = neg | (*s == '+');
+      const auto neg = static_cast<unsigned>(*s == '-');
+      const unsigned sign = neg | static_cast<unsigned>(*s == '+');
       const std::size_t digits = static_cast<std::size_t>(e - s) - sign;
       const std::uint64_t v = Value(e, digits);
       // In range when v < kLimit, or v == kLimit with a minus.
-      if ((digits - 1 >= 10) | (v >= kLimit + neg)) break;
+      if (digits - 1 >= 10 || v >= kLimit + neg) break;
       values[got++] = ToInt(neg, v);
     }
     if (q != pairs) {  // a word the loop cannot take: ReadWord's, once the values before it are out
@@ -236,7 +237,7 @@ void Enor::ReadWord() {
   } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
     Fail(at, "out of range", shown);
   } else {
-    akt = ToInt(neg, v);
+    akt = ToInt(static_cast<unsigned>(neg), v);
   }
 }
 

@@ -34,7 +34,7 @@ std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
     Masks m{0, 0, 0};
-    for (int j = 0; j < 8; ++j) {
+    for (std::size_t j = 0; j < 8; ++j) {
       const std::uint64_t w = Load8(p + 8 * j);
       const std::uint64_t space = InRange(w, ' ', ' ') | InRange(w, '\t', '\r');
       const std::uint64_t sign = InRange(w, '+', '+') | InRange(w, '-', '-');
@@ -71,10 +71,12 @@ bool HasAvx2() {
 }
 #else
 // GCC's and Clang's run-time checks; the AVX2 one also asks whether the system saves its state.
-bool HasSse2() { return __builtin_cpu_supports("sse2") != 0; }
+// (They give int with GCC and bool with Clang.)
+bool HasSse2() { return static_cast<bool>(__builtin_cpu_supports("sse2")); }
 bool HasAvx2() {
-  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-         __builtin_cpu_supports("popcnt") != 0;
+  return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
+         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
+         static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
 #endif
 #endif

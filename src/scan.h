@@ -7,8 +7,14 @@
 
 namespace scan {
 
-/// Text is scanned a group of up to this many bytes at a time.
+/// Text is scanned a group of up to this many bytes at a time. Fuzzing builds make it small, so
+/// that short inputs span several groups.
+#ifdef MAXELEM_GROUP
+constexpr std::size_t kGroup = MAXELEM_GROUP;
+#else
 constexpr std::size_t kGroup = 1024;
+#endif
+static_assert(kGroup % 64 == 0 && kGroup >= 64, "a group is whole 64-byte chunks");
 
 /// Finds the words in the first `limit` bytes at p (1 <= limit <= kGroup), where p is the start
 /// of the text or follows whitespace, and stores their edges in `edges` as offsets from p: each

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reference.h"
@@ -40,9 +41,25 @@ Walk Enumerate(const std::filesystem::path& file) {
   return w;
 }
 
+// Enumerates the bytes once with each kernel that this processor can run, the portable one
+// first: all must give the same walk.
 Walk EnumerateBytes(const std::string& bytes) {
   TempDir dir;
-  return Enumerate(dir.Write("in.txt", bytes));
+  const auto file = dir.Write("in.txt", bytes);
+  const scan::Fn active = scan::Active();
+  Walk first;
+  for (const scan::Kernel& k : scan::Available()) {
+    scan::Use(k.fn);
+    Walk w = Enumerate(file);
+    if (k.fn == scan::Portable) {
+      first = std::move(w);
+    } else {
+      EXPECT_EQ(w.values, first.values) << k.name << " differs from the portable kernel";
+      EXPECT_EQ(w.err, first.err) << k.name << " differs from the portable kernel";
+    }
+  }
+  scan::Use(active);
+  return first;
 }
 
 struct Case {

@@ -1,0 +1,117 @@
+// The kernels that find words: each against a plain byte-at-a-time reading of the same rules.
+#include "scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// The edges as scan::Fn defines them, found one byte at a time.
+std::vector<std::uint32_t> Expected(const std::string& text, std::size_t limit) {
+  std::vector<std::uint32_t> out;
+  std::size_t start = 0;
+  bool in = false;
+  for (std::size_t i = 0; i < limit; ++i) {
+    const char c = text[i];
+    if (in == Space(c)) {
+      out.push_back(static_cast<std::uint32_t>(i));
+      in = !in;
+      start = i;
+    }
+    if (in && !Digit(c) && !((c == '+' || c == '-') && i == start)) break;
+  }
+  return out;
+}
+
+// What kernel k stores for the first `limit` bytes of text (which holds whole 64-byte chunks).
+std::vector<std::uint32_t> Stored(const scan::Kernel& k, const std::string& text,
+                                  std::size_t limit) {
+  std::vector<std::uint32_t> edges(scan::kGroup + 8);
+  const std::size_t n = k.fn(text.data(), limit, edges.data());
+  EXPECT_LE(n, limit + 1);
+  edges.resize(n);
+  return edges;
+}
+
+void ExpectAllKernels(const std::string& text, std::size_t limit) {
+  const std::vector<std::uint32_t> want = Expected(text, limit);
+  for (const scan::Kernel& k : scan::Available()) {
+    ASSERT_EQ(Stored(k, text, limit), want) << k.name << ", limit " << limit;
+  }
+}
+
+// Bytes on both sides of every class's edges, so that a compare off by one, or a byte of 0x80 or
+// more taken for its low seven bits, shows.
+const char kBytes[] = {' ',    '\t',   '\n',   '\v',   '\f',   '\r',   '\x08', '\x0e',
+                       '\x1f', '!',    '*',    '+',    ',',    '-',    '.',    '/',
+                       '0',    '5',    '9',    ':',    'a',    '\0',   '\x7f', '\x80',
+                       '\x89', '\x8d', '\xa0', '\xab', '\xad', '\xb0', '\xb9', '\xff'};
+
+TEST(Scan, EveryByteAtEveryPositionOfAChunk) {
+  for (int b = 0; b < 256; ++b) {
+    for (std::size_t i = 0; i < 64; ++i) {
+      std::string text(128, '7');
+      text[63] = ' ';
+      text[i] = static_cast<char>(b);
+      SCOPED_TRACE("byte " + std::to_string(b) + " at " + std::to_string(i));
+      ExpectAllKernels(text, 64);
+      ExpectAllKernels(text, 128);
+    }
+  }
+}
+
+TEST(Scan, Words) {
+  struct Row {
+    std::string text;
+    std::vector<std::uint32_t> edges;
+  };
+  const Row rows[] = {
+      {"12 -3\t+4\n", {0, 2, 3, 5, 6, 8}},
+      {"  7", {2}},            // runs on to the limit: a start, no end
+      {"1 x2 3 ", {0, 1, 2}},  // stops after the start of the bad word
+      {"1 2-3 4", {0, 1, 2}},  // a sign inside a word is bad
+      {"- + ", {0, 1, 2, 3}},  // lone signs are not bad bytes; the conversion refuses them
+      {"\r\n\f\v", {}},        // whitespace only
+      {"99\xa0 1", {0}},       // a no-break space is part of a word
+  };
+  for (const Row& r : rows) {
+    std::string text = r.text;
+    text.resize(64, '9');  // past the limit: any bytes
+    for (const scan::Kernel& k : scan::Available()) {
+      EXPECT_EQ(Stored(k, text, r.text.size()), r.edges) << k.name << " '" << r.text << "'";
+    }
+  }
+}
+
+// Random text of the bytes above, mostly digits and whitespace, at every limit up to a group.
+TEST(Scan, RandomTextAtEveryLimit) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 4; ++round) {
+    std::string text(scan::kGroup, ' ');
+    for (char& c : text) {
+      const auto pick = rng() % 10;
+      if (pick < 5) {
+        c = static_cast<char>('0' + rng() % 10);
+      } else if (pick < 8) {
+        c = kBytes[rng() % 6];
+      } else if (pick < 9 || round == 0) {
+        c = rng() % 2 == 0 ? '-' : '+';
+      } else {
+        c = kBytes[rng() % std::size(kBytes)];
+      }
+    }
+    for (std::size_t limit = 1; limit <= scan::kGroup; ++limit) ExpectAllKernels(text, limit);
+  }
+}
+
+}  // namespace
