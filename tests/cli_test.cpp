@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "temp_dir.h"
@@ -70,6 +71,27 @@ struct Case {
   int status;
   bool reason = false;  // a system reason may follow err after ": "
 };
+
+// A row as failure messages and test lists show it: its name, and in.txt's bytes with each byte
+// outside printable ASCII as \xHH (at most 40 of them).
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ", in.txt ";
+  if (!c.in) {
+    *os << "missing";
+    return;
+  }
+  *os << "'";
+  for (std::size_t i = 0; i < c.in->size() && i < 40; ++i) {
+    const auto b = static_cast<unsigned char>((*c.in)[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      *os << static_cast<char>(b);
+    } else {
+      *os << "\\x"
+          << "0123456789abcdef"[b / 16] << "0123456789abcdef"[b % 16];
+    }
+  }
+  *os << (c.in->size() > 40 ? "...'" : "'");
+}
 
 const Case kCases[] = {
     {"max_of_three", "3 7 5\n", Report("7"), "", 0},
