@@ -33,6 +33,14 @@ const std::string kNl = "\n";
 // this also turns the build's path into one that Windows understands.
 const std::string kExe = std::filesystem::absolute(MAXELEM_EXE).string();
 
+// The command that starts the program: under qemu the emulator comes first, since the host's shell
+// cannot run the target's executables.
+#ifdef MAXELEM_EMULATOR
+const std::string kRun = MAXELEM_EMULATOR " \"" + kExe + "\"";
+#else
+const std::string kRun = "\"" + kExe + "\"";
+#endif
+
 struct Result {
   std::string out;
   std::string err;
@@ -45,7 +53,7 @@ Result RunIn(const TempDir& dir, const std::string& args = "", const std::string
   dir.Write("stdin", "2147483647\n");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  std::string cmd = "\"" + kExe + "\" " + args + " <stdin >" + out + " 2>err";
+  std::string cmd = kRun + " " + args + " <stdin >" + out + " 2>err";
 #ifdef _WIN32
   cmd = "\"" + cmd + "\"";  // cmd.exe drops the outer pair of quotes
 #endif
