@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "temp_dir.h"
@@ -32,6 +33,14 @@ const std::string kNl = "\n";
 // this also turns the build's path into one that Windows understands.
 const std::string kExe = std::filesystem::absolute(MAXELEM_EXE).string();
 
+// The command that starts the program: under qemu the emulator comes first, since the host's shell
+// cannot run the target's executables.
+#ifdef MAXELEM_EMULATOR
+const std::string kRun = MAXELEM_EMULATOR " \"" + kExe + "\"";
+#else
+const std::string kRun = "\"" + kExe + "\"";
+#endif
+
 struct Result {
   std::string out;
   std::string err;
@@ -44,7 +53,7 @@ Result RunIn(const TempDir& dir, const std::string& args = "", const std::string
   dir.Write("stdin", "2147483647\n");
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  std::string cmd = "\"" + kExe + "\" " + args + " <stdin >" + out + " 2>err";
+  std::string cmd = kRun + " " + args + " <stdin >" + out + " 2>err";
 #ifdef _WIN32
   cmd = "\"" + cmd + "\"";  // cmd.exe drops the outer pair of quotes
 #endif
@@ -70,6 +79,27 @@ struct Case {
   int status;
   bool reason = false;  // a system reason may follow err after ": "
 };
+
+// A row as failure messages and test lists show it: its name, and in.txt's bytes with each byte
+// outside printable ASCII as \xHH (at most 40 of them).
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ", in.txt ";
+  if (!c.in) {
+    *os << "missing";
+    return;
+  }
+  *os << "'";
+  for (std::size_t i = 0; i < c.in->size() && i < 40; ++i) {
+    const auto b = static_cast<unsigned char>((*c.in)[i]);
+    if (b >= 0x20 && b < 0x7F) {
+      *os << static_cast<char>(b);
+    } else {
+      *os << "\\x"
+          << "0123456789abcdef"[b / 16] << "0123456789abcdef"[b % 16];
+    }
+  }
+  *os << (c.in->size() > 40 ? "...'" : "'");
+}
 
 const Case kCases[] = {
     {"max_of_three", "3 7 5\n", Report("7"), "", 0},

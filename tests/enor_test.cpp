@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -68,6 +69,12 @@ struct Case {
   std::vector<int> values;
   std::string err;
 };
+
+// A row as failure messages and test lists show it: its name, and the file's bytes as the
+// program's messages show a word (escaped, at most 40 bytes).
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ", in.txt '" << reference::Show(c.bytes) << "'";
+}
 
 std::string operator*(const std::string& s, std::size_t n) {
   std::string r;
