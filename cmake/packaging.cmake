@@ -5,7 +5,8 @@
 #   Linux:   maxelem_VERSION_ARCH.deb and maxelem-VERSION-linux-PROCESSOR.tar.gz, laid out by
 #            GNUInstallDirs (bin/, share/doc/maxelem/).
 
-set(MAXELEM_PACKAGE_CONTACT "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
+set(MAXELEM_PACKAGE_CONTACT
+    "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
     CACHE STRING "Maintainer of the packages, as 'Name <address>'")
 
 set(CPACK_PACKAGE_NAME maxelem)
