@@ -1,0 +1,61 @@
+# CPack settings, included from CMakeLists.txt after the install rules. The packages hold exactly
+# what `cmake --install` installs: the program, README.md and examples/in.txt, never the tests.
+#   Windows: maxelem-VERSION-win32.zip, flat: maxelem.exe and README.md at its top level, and
+#            examples/in.txt, so that the example runs as in the source tree.
+#   Linux:   maxelem_VERSION_ARCH.deb and maxelem-VERSION-linux-PROCESSOR.tar.gz, laid out by
+#            GNUInstallDirs (bin/, share/doc/maxelem/).
+
+set(MAXELEM_PACKAGE_CONTACT
+    "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
+    CACHE STRING "Maintainer of the packages, as 'Name <address>'")
+
+set(CPACK_PACKAGE_NAME maxelem)
+set(CPACK_PACKAGE_CONTACT "${MAXELEM_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "report the largest integer in a text file")
+# Lines of at most 72 characters: the Debian package tools show them as they are.
+set(CPACK_PACKAGE_DESCRIPTION
+    "maxelem reads the file in.txt of its working directory, a text of
+decimal integers separated by whitespace, and writes the largest of them.
+A word that is not an integer, or an integer outside the 32-bit signed
+range, is reported with its line number instead.
+The file is read in blocks, so memory stays the same whatever its size.")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+else()
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+  # The .deb takes its architecture and its Depends from this machine's dpkg, so it is made for
+  # native builds only.
+  if(CMAKE_CROSSCOMPILING)
+    set(CPACK_GENERATOR TGZ)
+  else()
+    set(CPACK_GENERATOR DEB TGZ)
+  endif()
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # maxelem_VERSION_ARCH.deb
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Depends: from the libraries the program links (dpkg-shlibdeps, Debian package dpkg-dev).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Without dpkg-shlibdeps CPack would only say so and make a .deb with no Depends at all. This
+  # script runs in cpack before each generator.
+  set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake")
+  file(WRITE "${CPACK_PROJECT_CONFIG_FILE}" [[
+if(CPACK_GENERATOR STREQUAL "DEB")
+  find_program(MAXELEM_SHLIBDEPS dpkg-shlibdeps)
+  if(NOT MAXELEM_SHLIBDEPS)
+    message(FATAL_ERROR "dpkg-shlibdeps not found, so the .deb would have no Depends: "
+                        "install the Debian package dpkg-dev")
+  endif()
+endif()
+]])
+endif()
+
+include(CPack)
