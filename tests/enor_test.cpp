@@ -416,20 +416,12 @@ TEST(EnorDifferential, WordsAtEveryOffsetOfBlockEdge) {
 // The same in UTF-16 files, in both byte orders, at every code unit near the first block edge:
 // the words above with each byte a code unit (up to U+00FF), and words of UTF-16's own.
 TEST(EnorDifferential, Utf16WordsAtEveryOffsetOfBlockEdge) {
-  std::vector<std::u16string> words = {u"\u00E9",
-                                       u"1\u00A02",
-                                       u"\u3000",
-                                       u"\uFEFF",
-                                       u"\uFF11",
-                                       u"12\xD83D\xDE00"
-                                       u"34",
-                                       u"\xDBFF\xDFFF",
-                                       u"\xD800",
-                                       u"\xDC00",
-                                       u"\xD800"
-                                       u"5",
-                                       u"\xDC00\xD800",
-                                       std::u16string(14, u'\u3000')};
+  std::vector<std::u16string> words = {u"\u00E9",       u"1\u00A02",
+                                       u"\u3000",       u"\uFEFF",
+                                       u"\uFF11",       std::u16string(u"12\xD83D\xDE00") + u"34",
+                                       u"\xDBFF\xDFFF", u"\xD800",
+                                       u"\xDC00",       std::u16string(u"\xD800") + u"5",
+                                       u"\xDC00\xD800", std::u16string(14, u'\u3000')};
   std::u16string pairs;
   for (int i = 0; i < 15; ++i) pairs += u"\xD83D\xDE00";
   words.push_back(pairs);
