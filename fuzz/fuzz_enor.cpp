@@ -3,7 +3,9 @@
 // the same order, the same ending (clean or failed) and the same message. Any difference aborts,
 // which the fuzzer reports.
 //
-// Build it with a small block, -DMAXELEM_BLOCK=64 or so, so that short inputs cross block edges.
+// Build it with small blocks and groups, -DMAXELEM_BLOCK=201 -DMAXELEM_GROUP=128, so that short
+// inputs cross block and group edges, words span the chunks of a group, and an odd block splits
+// UTF-16 code units.
 #include <unistd.h>  // getpid, for a file name of this process's own
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // A plain reader of the same input rules as Enor, for differential tests: the whole text in
-// memory, split into words, each word checked on its own. Slow and obvious on purpose.
+// memory (UTF-16 first decoded into UTF-8), split into words, each word checked on its own. Slow
+// and obvious on purpose.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,9 @@ inline std::string Show(std::string_view word) {
   return s;
 }
 
-// Reads `text`, the whole content of the file `name`.
-inline Outcome Read(std::string_view text, const std::string& name) {
+// Reads `text`, UTF-8 or bytes after the file's byte-order mark, if any.
+inline Outcome ReadWords(std::string_view text, const std::string& name) {
   Outcome out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::uint64_t line = 1;
   std::size_t i = 0;
   for (;;) {
@@ -68,6 +68,62 @@ inline Outcome Read(std::string_view text, const std::string& name) {
     if (v < -2147483648LL || v > 2147483647LL) return fail("out of range");
     out.values.push_back(static_cast<int>(v));
   }
+}
+
+// Appends the UTF-8 form of the code point c.
+inline void AppendUtf8(std::string& s, std::uint32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 bytes (after the mark), in the byte order given, decoded into UTF-8 one code unit after
+// the other: a high surrogate followed by a low one is one code point; any other surrogate, and
+// a final odd byte, is U+FFFD.
+inline std::string Utf8FromUtf16(std::string_view bytes, bool big) {
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    units.push_back(big ? a * 256u + b : b * 256u + a);
+  }
+  const auto high = [](std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+  const auto low = [](std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+  std::string s;
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const std::uint32_t u = units[k];
+    if (high(u) && k + 1 < units.size() && low(units[k + 1])) {
+      AppendUtf8(s, 0x10000 + (u - 0xD800) * 0x400 + (units[k + 1] - 0xDC00));
+      ++k;
+    } else if (high(u) || low(u)) {
+      AppendUtf8(s, 0xFFFD);
+    } else {
+      AppendUtf8(s, u);
+    }
+  }
+  if (bytes.size() % 2 != 0) AppendUtf8(s, 0xFFFD);
+  return s;
+}
+
+// Reads `text`, the whole content of the file `name`: UTF-16 after a UTF-16 byte-order mark, LE
+// (FF FE) or BE (FE FF); otherwise bytes, after a UTF-8 byte-order mark if there is one.
+inline Outcome Read(std::string_view text, const std::string& name) {
+  if (text.substr(0, 2) == "\xFF\xFE") return ReadWords(Utf8FromUtf16(text.substr(2), false), name);
+  if (text.substr(0, 2) == "\xFE\xFF") return ReadWords(Utf8FromUtf16(text.substr(2), true), name);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return ReadWords(text, name);
 }
 
 }  // namespace reference

@@ -113,8 +113,9 @@ int ToInt(unsigned neg, std::uint64_t v) {
 
 }  // namespace
 
+// buf has room for a block of UTF-16 in UTF-8, and slack on both sides.
 Enor::Enor(std::string filename)
-    : scan(scan::Active()), name(std::move(filename)), buf(kFront + kBlock + kBack) {
+    : scan(scan::Active()), name(std::move(filename)), buf(kFront + Utf16::Room(kBlock) + kBack) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
@@ -256,24 +257,45 @@ void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
 
 // Reads the next block into buf. Returns false at the end of the data, and on a failure, which
 // err then holds. The stream's read catches its buffer's failures and sets badbit, so no
-// exception escapes.
+// exception escapes. A file that starts with a UTF-16 mark is read into raw from then on, and
+// each block reaches buf in UTF-8; one that gives no UTF-8 yet (a high surrogate waiting for its
+// low half) is followed by the next, and the end of the data flushes what is left over.
 bool Enor::Refill() {
-  if (!file.is_open()) return false;  // err says why
-  LineOf(pend);                       // count the block's line feeds before it goes
-  errno = 0;
-  char* const data = buf.data() + kFront;
-  file.read(data, static_cast<std::streamsize>(kBlock));
-  const auto n = static_cast<std::size_t>(file.gcount());
-  if (file.bad()) {
-    err = name + ": read error" + Reason(errno);
-    return false;
+  if (!file.is_open()) return false;       // err says why
+  LineOf(pend);                            // count the block's line feeds before it goes
+  char* const data = buf.data() + kFront;  // where a block's data starts
+  std::size_t n = 0;                       // bytes of data in the block
+  std::size_t skip = 0;                    // bytes of a UTF-8 byte-order mark to skip
+  for (;;) {
+    errno = 0;
+    file.read(utf16 ? raw.data() : data, static_cast<std::streamsize>(kBlock));
+    auto got = static_cast<std::size_t>(file.gcount());
+    if (file.bad()) {
+      err = name + ": read error" + Reason(errno);
+      return false;
+    }
+    if (fresh) {
+      fresh = false;
+      if (got >= 2 &&
+          (std::memcmp(data, "\xFF\xFE", 2) == 0 || std::memcmp(data, "\xFE\xFF", 2) == 0)) {
+        utf16.emplace(data[0] == '\xFE' ? Utf16::Order::kBig : Utf16::Order::kLittle);
+        raw.resize(kBlock);
+        got -= 2;
+        std::memcpy(raw.data(), data + 2, got);
+      } else if (got >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
+        skip = 3;
+      }
+    }
+    if (!utf16) {
+      n = got;
+      break;
+    }
+    n = got != 0 ? utf16->Convert(raw.data(), got, data) : utf16->Finish(data);
+    if (n != 0 || got == 0) break;
   }
   std::memset(data + n, 0, kBack);
   p = counted = data;
   pend = p + n;
-  if (fresh) {
-    fresh = false;
-    if (n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;  // UTF-8 byte-order mark
-  }
+  p += skip;
   return n != 0;
 }

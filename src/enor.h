@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "scan.h"
+#include "utf16.h"
 
 /// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
 /// It reads the file in fixed-size blocks, so memory stays constant whatever the file holds.
+/// A file that starts with a UTF-16 byte-order mark is read as UTF-16, each block turned into
+/// UTF-8 before it is scanned, so that it reads exactly as the same text in UTF-8.
 class Enor {
  public:
   /// Bytes asked of the file per read; public so that tests can place words across block edges.
@@ -72,6 +76,8 @@ class Enor {
   const char* counted = nullptr;   // line feeds in buf before this are in `lines`
   std::uint64_t lines = 0;         // line feeds before `counted`
   bool fresh = true;               // no block read yet: a byte-order mark may come first
+  std::optional<Utf16> utf16;      // set when the file starts with a UTF-16 byte-order mark
+  std::vector<char> raw;           // then the block read, which buf gets in UTF-8
   std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
   std::size_t head = 0;            // the next of vals to hand out
   std::size_t count = 0;           // how many of vals hold values

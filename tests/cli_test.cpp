@@ -9,6 +9,7 @@
 #include <string>
 
 #include "temp_dir.h"
+#include "utf16_text.h"
 
 #ifndef _WIN32
 #include <fcntl.h>         // open
@@ -101,6 +102,16 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << (c.in->size() > 40 ? "...'" : "'");
 }
 
+// What Windows PowerShell 5.1 writes for `1..N > in.txt`: UTF-16 LE with a mark, CR LF ends.
+std::string PowerShellRange(int n) {
+  std::u16string text;
+  for (int i = 1; i <= n; ++i) {
+    for (const char c : std::to_string(i)) text += static_cast<char16_t>(c);
+    text += u"\r\n";
+  }
+  return Utf16File(text, Endian::kLittle);
+}
+
 const Case kCases[] = {
     {"max_of_three", "3 7 5\n", Report("7"), "", 0},
     {"last_value_without_newline", "1 2 3", Report("3"), "", 0},
@@ -121,6 +132,22 @@ const Case kCases[] = {
      "maxelem: in.txt:2: not an integer: '\\x1a'", 2},
     {"word_escaped_and_cut", "\x1b]0;x\x07" + std::string(40, 'y'), "",
      "maxelem: in.txt:1: not an integer: '\\x1b]0;x\\x07" + std::string(34, 'y') + "...'", 2},
+    {"utf16le_from_powershell", PowerShellRange(100), Report("100"), "", 0},
+    {"utf16be", Utf16File(u"-4\r\n9\r\n-1", Endian::kBig), Report("9"), "", 0},
+    {"utf16le_mark_only", Utf16File(u"", Endian::kLittle), "", "maxelem: in.txt: no integers found",
+     1},
+    {"utf16le_not_an_integer", Utf16File(u"1\r\n2\r\n3 caf\u00E9\r\n", Endian::kLittle), "",
+     "maxelem: in.txt:3: not an integer: 'caf\\xc3\\xa9'", 2},
+    {"utf16be_out_of_range", Utf16File(u"1\n\n2147483648\n", Endian::kBig), "",
+     "maxelem: in.txt:3: out of range: '2147483648'", 2},
+    {"utf16le_no_break_space", Utf16File(u"1\u00A02", Endian::kLittle), "",
+     "maxelem: in.txt:1: not an integer: '1\\xc2\\xa02'", 2},
+    {"utf16le_second_mark", Utf16File(u"\uFEFF7", Endian::kLittle), "",
+     "maxelem: in.txt:1: not an integer: '\\xef\\xbb\\xbf7'", 2},
+    {"utf16be_unpaired_surrogate", Utf16File(u"5 \xDC00", Endian::kBig), "",
+     "maxelem: in.txt:1: not an integer: '\\xef\\xbf\\xbd'", 2},
+    {"utf16le_final_odd_byte", Utf16File(u"5 6", Endian::kLittle, "\n"), "",
+     "maxelem: in.txt:1: not an integer: '6\\xef\\xbf\\xbd'", 2},
 };
 
 class Cli : public ::testing::TestWithParam<Case> {};

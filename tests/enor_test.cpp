@@ -7,11 +7,13 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "reference.h"
 #include "temp_dir.h"
+#include "utf16_text.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ Walk EnumerateBytes(const std::string& bytes) {
 }
 
 struct Case {
-  const char* name;
+  std::string name;
   std::string bytes;
   std::vector<int> values;
   std::string err;
@@ -137,7 +139,95 @@ TEST_P(EnorCase, EnumeratesAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EnorCase, ::testing::ValuesIn(kCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         [](const auto& p) { return p.param.name; });
+
+// UTF-16 only: text that is not ASCII, surrogates, odd bytes. `tail` is bytes after the units.
+struct Utf16Case {
+  const char* name;
+  std::u16string text;
+  std::string tail;
+  std::vector<int> values;
+  std::string err;
+};
+
+const Utf16Case kUtf16Cases[] = {
+    {"empty_after_the_mark", u"", "", {}, ""},
+    {"powershell_lines", u"1\r\n2\r\n-3\r\n", "", {1, 2, -3}, ""},
+    {"word_shown_in_utf8",
+     u"7\n\u00E9t\u00E9",
+     "",
+     {7},
+     ":2: not an integer: '\\xc3\\xa9t\\xc3\\xa9'"},
+    {"no_break_space_is_part_of_a_word",
+     u"1\u00A02 3",
+     "",
+     {},
+     ":1: not an integer: '1\\xc2\\xa02'"},
+    {"ideographic_space_is_part_of_a_word",
+     u"4 5\u30006",
+     "",
+     {4},
+     ":1: not an integer: '5\\xe3\\x80\\x806'"},
+    {"fullwidth_digit_is_not_a_digit", u"\uFF11", "", {}, ":1: not an integer: '\\xef\\xbc\\x91'"},
+    {"second_mark_is_a_word", u"\uFEFF1 2", "", {}, ":1: not an integer: '\\xef\\xbb\\xbf1'"},
+    {"second_mark_alone", u"\uFEFF", "", {}, ":1: not an integer: '\\xef\\xbb\\xbf'"},
+    {"surrogate_pair_in_a_bad_word",
+     u"12\xD83D\xDE00"
+     u"34",
+     "",
+     {},
+     ":1: not an integer: '12\\xf0\\x9f\\x98\\x8034'"},
+    {"unpaired_high_surrogate", u"1 \xD800 2", "", {1}, ":1: not an integer: '\\xef\\xbf\\xbd'"},
+    {"high_surrogate_inside_a_number",
+     u"1\n2\xD800"
+     u"3",
+     "",
+     {1},
+     ":2: not an integer: '2\\xef\\xbf\\xbd3'"},
+    {"high_surrogate_at_the_end", u"1 \xDBFF", "", {1}, ":1: not an integer: '\\xef\\xbf\\xbd'"},
+    {"unpaired_low_surrogate", u"1\n\n\xDC00", "", {1}, ":3: not an integer: '\\xef\\xbf\\xbd'"},
+    {"final_odd_byte", u"5 ", "7", {5}, ":1: not an integer: '\\xef\\xbf\\xbd'"},
+    {"only_a_high_surrogate", u"\xD800", "", {}, ":1: not an integer: '\\xef\\xbf\\xbd'"},
+    {"only_an_odd_byte", u"", "7", {}, ":1: not an integer: '\\xef\\xbf\\xbd'"},
+    {"final_odd_byte_is_not_a_line_feed",
+     u"5 6",
+     "\n",
+     {5},
+     ":1: not an integer: '6\\xef\\xbf\\xbd'"},
+    {"high_surrogate_then_odd_byte",
+     u"1 \xD800",
+     "x",
+     {1},
+     ":1: not an integer: '\\xef\\xbf\\xbd\\xef\\xbf\\xbd'"},
+    {"long_word_cut_at_40_bytes_of_utf8",
+     std::u16string(14, u'\u3000'),
+     "",
+     {},
+     ":1: not an integer: '" + std::string("\\xe3\\x80\\x80") * 13 + "\\xe3...'"},
+};
+
+// UTF-16 files, in both byte orders: each row above, and each row of the first table that is
+// UTF-8, since the text after a UTF-16 mark reads exactly as it does after a UTF-8 mark.
+std::vector<Case> Utf16Rows() {
+  std::vector<Case> rows;
+  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+    const std::string suffix = std::string("_") + NameOf(order);
+    for (const Utf16Case& c : kUtf16Cases) {
+      rows.push_back({c.name + suffix, Utf16File(c.text, order, c.tail), c.values, c.err});
+    }
+    for (const Case& c : kCases) {
+      std::string_view text = c.bytes;
+      if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+      const auto units = Utf16FromUtf8(text);
+      if (!units) continue;  // bytes that are not UTF-8 have no UTF-16 form
+      rows.push_back({c.name + suffix, Utf16File(*units, order), c.values, c.err});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Utf16, EnorCase, ::testing::ValuesIn(Utf16Rows()),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(Enor, CurrentKeepsLastValueAfterBadWord) {
   TempDir dir;
@@ -207,6 +297,32 @@ TEST(Enor, WordsLongerThanABlock) {
             ":1: not an integer: '" + std::string(40, '0') + "...'");
 }
 
+// UTF-16: words across the edges of the first block read (which holds the mark) and the second,
+// at every code unit near them, after lines of their own: the units of a word, a surrogate pair
+// and a final odd byte fall on either side, and lines are counted across the edge.
+TEST(Enor, Utf16WordsAcrossBlockEdges) {
+  const std::u16string words = u"-2147483648 +0000000000000000000021 2147483647";
+  const std::u16string pair =
+      u"1\xD83D\xDE00"
+      u"2";
+  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+    for (const std::size_t edge : {Enor::kBlock, 2 * Enor::kBlock}) {
+      for (std::size_t back = 0; back <= words.size() + 1; ++back) {
+        SCOPED_TRACE(std::string(NameOf(order)) + " edge " + std::to_string(edge) + " back " +
+                     std::to_string(back));
+        const std::u16string lines(edge / 2 - 1 - back, u'\n');  // the mark is a unit too
+        const std::string at = std::string(":") += std::to_string(lines.size() + 1);
+        EXPECT_EQ(EnumerateBytes(Utf16File(lines + words, order)).values,
+                  (std::vector<int>{-2147483648, 21, 2147483647}));
+        EXPECT_EQ(EnumerateBytes(Utf16File(lines + pair, order)).err,
+                  at + ": not an integer: '1\\xf0\\x9f\\x98\\x802'");
+        EXPECT_EQ(EnumerateBytes(Utf16File(lines + u"5", order, "7")).err,
+                  at + ": not an integer: '5\\xef\\xbf\\xbd'");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // Differential tests: Enor against the plain reference reader in fuzz/, on seeded random files.
@@ -255,7 +371,7 @@ void ExpectSameAsReference(const std::string& bytes) {
   EXPECT_EQ(w.err, r.err);
 }
 
-TEST(EnorDifferential, RandomValidFile) {
+std::string RandomValidText() {
   std::mt19937 rng(20261222);
   std::string bytes;
   while (bytes.size() < std::size_t{4} * 1000 * 1000) {
@@ -263,39 +379,51 @@ TEST(EnorDifferential, RandomValidFile) {
     bytes += token;
     bytes += RandomSpace(rng);
   }
-  ExpectSameAsReference(bytes);
+  return bytes;
 }
+
+TEST(EnorDifferential, RandomValidFile) { ExpectSameAsReference(RandomValidText()); }
+
+TEST(EnorDifferential, RandomValidFileInUtf16) {
+  const std::u16string text = Utf16FromUtf8(RandomValidText()).value();
+  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+    SCOPED_TRACE(NameOf(order));
+    ExpectSameAsReference(Utf16File(text, order));
+  }
+}
+
+// Words, valid or not, to place across a block edge.
+const std::string kEdgeWords[] = {"12abc",
+                                  "-",
+                                  "+",
+                                  "+-3",
+                                  "--1",
+                                  "2147483648",
+                                  "-2147483649",
+                                  "12345678901",
+                                  "1234567890",
+                                  "-2147483648",
+                                  "2147483647",
+                                  "-0",
+                                  "+0000000000000000000001",
+                                  "0x10",
+                                  "1,000",
+                                  "2.5",
+                                  "\x01\x7f\xff",
+                                  std::string(50, '9'),
+                                  std::string(45, 'a'),
+                                  "1" + std::string(100, '0'),
+                                  std::string(Enor::kBlock, '0') + "x",
+                                  "-" + std::string(Enor::kBlock + 3, '0') + "2147483648",
+                                  "9" + std::string(9, '0'),
+                                  "4294967296",
+                                  "18446744073709551616",
+                                  std::string("5\0", 2)};
 
 // Each word in the list, valid or not, placed across the first block edge at every offset, with
 // and without a value and a newline after it, behind filler of valid values.
 TEST(EnorDifferential, WordsAtEveryOffsetOfBlockEdge) {
-  const std::string kWords[] = {"12abc",
-                                "-",
-                                "+",
-                                "+-3",
-                                "--1",
-                                "2147483648",
-                                "-2147483649",
-                                "12345678901",
-                                "1234567890",
-                                "-2147483648",
-                                "2147483647",
-                                "-0",
-                                "+0000000000000000000001",
-                                "0x10",
-                                "1,000",
-                                "2.5",
-                                "\x01\x7f\xff",
-                                std::string(50, '9'),
-                                std::string(45, 'a'),
-                                "1" + std::string(100, '0'),
-                                std::string(Enor::kBlock, '0') + "x",
-                                "-" + std::string(Enor::kBlock + 3, '0') + "2147483648",
-                                "9" + std::string(9, '0'),
-                                "4294967296",
-                                "18446744073709551616",
-                                std::string("5\0", 2)};
-  for (const std::string& word : kWords) {
+  for (const std::string& word : kEdgeWords) {
     for (std::size_t back = 0; back <= std::min<std::size_t>(word.size(), 24) + 2; ++back) {
       std::string filler(Enor::kBlock - back, ' ');
       for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = '7';
@@ -304,6 +432,48 @@ TEST(EnorDifferential, WordsAtEveryOffsetOfBlockEdge) {
                                           << " tail '" << tail << "'");
         ExpectSameAsReference(filler + word + tail);
         if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+// The same in UTF-16 files, in both byte orders, at every code unit near the first block edge:
+// the words above with each byte a code unit (up to U+00FF), and words of UTF-16's own.
+TEST(EnorDifferential, Utf16WordsAtEveryOffsetOfBlockEdge) {
+  std::vector<std::u16string> words = {u"\u00E9",       u"1\u00A02",
+                                       u"\u3000",       u"\uFEFF",
+                                       u"\uFF11",       std::u16string(u"12\xD83D\xDE00") + u"34",
+                                       u"\xDBFF\xDFFF", u"\xD800",
+                                       u"\xDC00",       std::u16string(u"\xD800") + u"5",
+                                       u"\xDC00\xD800", std::u16string(14, u'\u3000')};
+  std::u16string pairs;
+  for (int i = 0; i < 15; ++i) pairs += u"\xD83D\xDE00";
+  words.push_back(pairs);
+  for (const std::string& word : kEdgeWords) {
+    std::u16string units;
+    for (const char c : word) units += static_cast<char16_t>(static_cast<unsigned char>(c));
+    words.push_back(units);
+  }
+  struct Tail {
+    std::u16string text;
+    const char* bytes;  // an odd byte
+  };
+  const Tail kTails[] = {{u"", ""}, {u"\n", ""}, {u" 5\n", ""}, {u" 5", ""}, {u"", "7"}};
+  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+    for (const std::u16string& word : words) {
+      for (std::size_t back = 0; back <= std::min<std::size_t>(word.size(), 24) + 2; ++back) {
+        std::u16string filler(Enor::kBlock / 2 - 1 - back, u' ');
+        for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = u'7';
+        for (const Tail& tail : kTails) {
+          const std::string bytes = Utf16File(filler + word + tail.text, order, tail.bytes);
+          SCOPED_TRACE(::testing::Message() << NameOf(order) << " word '"
+                                            << reference::Show(reference::Utf8FromUtf16(
+                                                   Utf16Bytes(word, order), order == Endian::kBig))
+                                            << "' back " << back << " tail " << tail.text.size()
+                                            << "+" << std::string_view(tail.bytes).size());
+          ExpectSameAsReference(bytes);
+          if (::testing::Test::HasFailure()) return;
+        }
       }
     }
   }

@@ -1,0 +1,33 @@
+// Utf16: turns UTF-16 bytes, little- or big-endian, into UTF-8, a chunk at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Converts a stream of UTF-16 bytes, handed over in chunks of any size, into UTF-8. A code unit
+/// split between chunks, and a high surrogate whose low half is still to come, wait for the next
+/// chunk. An unpaired surrogate, and at the end a final odd byte, each become U+FFFD.
+class Utf16 {
+ public:
+  enum class Order : std::uint8_t { kLittle, kBig };
+
+  explicit Utf16(Order order) : hi_(order == Order::kBig ? 0 : 1) {}
+
+  /// The most bytes that Convert of n bytes, or Finish, writes: each code unit, counting those
+  /// carried in from the chunk before, gives at most 3 bytes (a surrogate pair, 2 units, gives 4).
+  static constexpr std::size_t Room(std::size_t n) { return 3 * (n / 2 + 2); }
+
+  /// Converts the n bytes at in, writing their UTF-8 form at out, and returns how many bytes it
+  /// wrote, at most Room(n).
+  std::size_t Convert(const char* in, std::size_t n, char* out);
+
+  /// At the end of the data: writes U+FFFD for a high surrogate still waiting, and one for an odd
+  /// byte left over, and returns how many bytes it wrote (0 to 6). The stream then starts afresh.
+  std::size_t Finish(char* out);
+
+ private:
+  int hi_;                      // which byte of a code unit holds its high half: 1 in LE, 0 in BE
+  bool odd_ = false;            // a code unit's first byte is waiting for its second
+  unsigned char odd_byte_ = 0;  // that byte
+  unsigned high_ = 0;           // a high surrogate waiting for its low half; 0 when none
+};
