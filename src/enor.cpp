@@ -165,11 +165,12 @@ std::size_t Enor::Decode() {
     const char* const base = p;
     const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
     if (limit == 0) return 0;
-    const std::size_t k = scan(base, limit, edge.data());
+    if (counted != base) LineOf(base);  // after ReadWord: the kernel counts from base on
+    const scan::Found found = scan(base, limit, edge.data());
 
     // Edges pair up: a word's start, then its end.
     const std::uint32_t* q = edge.data();
-    const std::uint32_t* const pairs = q + (k & ~std::size_t{1});
+    const std::uint32_t* const pairs = q + (found.edges & ~std::size_t{1});
     std::size_t got = 0;
     for (; q != pairs; q += 2) {
       const char* const s = base + q[0];
@@ -183,16 +184,17 @@ std::size_t Enor::Decode() {
       values[got++] = ToInt(neg, v);
     }
     if (q != pairs) {  // a word the loop cannot take: ReadWord's, once the values before it are out
-      p = base + *q;
+      p = base + *q;   // its line feeds are counted from base when needed
       return got;
     }
-    if (k % 2 != 0) {  // a word that runs past the group, or a bad one
-      p = base + *q;
+    lines += found.lines;
+    if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
+      p = counted = base + *q;
       // From its start, a new group may hold all of it, unless it already started this one.
       if (got > 0 || *q == 0) return got;
       continue;
     }
-    p = base + limit;
+    p = counted = base + limit;
     if (got > 0) return got;
   }
 }
@@ -242,8 +244,9 @@ void Enor::ReadWord() {
   }
 }
 
-// The line of x, counting line feeds up to it. Lines are counted only on the way to a message or
-// a new block, which keeps the hot loop free of them; each byte is counted once.
+// The line of x, counting line feeds up to it. The kernels count the line feeds of the groups
+// they scan; this counts the rest (what ReadWord read, the way to a message's word), each byte
+// once.
 std::uint64_t Enor::LineOf(const char* x) {
   lines += CountLf(counted, x);
   counted = x;
@@ -261,8 +264,8 @@ void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
 // each block reaches buf in UTF-8; one that gives no UTF-8 yet (a high surrogate waiting for its
 // low half) is followed by the next, and the end of the data flushes what is left over.
 bool Enor::Refill() {
-  if (!file.is_open()) return false;       // err says why
-  LineOf(pend);                            // count the block's line feeds before it goes
+  if (!file.is_open()) return false;  // err says why
+  LineOf(pend);                       // count the rest of the block's line feeds before it goes
   char* const data = buf.data() + kFront;  // where a block's data starts
   std::size_t n = 0;                       // bytes of data in the block
   std::size_t skip = 0;                    // bytes of a UTF-8 byte-order mark to skip

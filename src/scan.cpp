@@ -29,11 +29,11 @@ std::uint64_t Gather(std::uint64_t x) { return (((x >> 7) & kOnes) * 0x010204081
 }  // namespace
 
 // Eight bytes at a time in a 64-bit word, for processors without a kernel of their own.
-std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
+Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
   Masks masks[kGroup / 64];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    Masks m{0, 0, 0};
+    Masks m{0, 0, 0, 0};
     for (std::size_t j = 0; j < 8; ++j) {
       const std::uint64_t w = Load8(p + 8 * j);
       const std::uint64_t space = InRange(w, ' ', ' ') | InRange(w, '\t', '\r');
@@ -41,6 +41,7 @@ std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
       m.space |= Gather(space) << (8 * j);
       m.digit |= Gather(InRange(w, '0', '9')) << (8 * j);
       m.sign |= Gather(sign) << (8 * j);
+      m.lf |= Gather(InRange(w, '\n', '\n')) << (8 * j);
     }
     masks[i] = m;
   }

@@ -16,14 +16,20 @@ constexpr std::size_t kGroup = 1024;
 #endif
 static_assert(kGroup % 64 == 0 && kGroup >= 64, "a group is whole 64-byte chunks");
 
+/// What a kernel found in a group.
+struct Found {
+  std::size_t edges;  // edges stored
+  std::size_t lines;  // line feeds before the last edge when `edges` is odd, else in the group
+};
+
 /// Finds the words in the first `limit` bytes at p (1 <= limit <= kGroup), where p is the start
 /// of the text or follows whitespace, and stores their edges in `edges` as offsets from p: each
 /// word's start, then its end, the whitespace after it. A word that runs on to `limit` has a
 /// start and no end. Stops after the start of the first word that holds a byte which is neither
 /// whitespace, a digit, nor a sign at its start, so that the number of edges stored is odd when
-/// the last word is unfinished or bad. Returns that number. Reads the whole 64-byte chunks that
-/// hold the `limit` bytes, and stores up to kGroup + 8 edges.
-using Fn = std::size_t (*)(const char* p, std::size_t limit, std::uint32_t* edges);
+/// the last word is unfinished or bad. Counts line feeds on the way. Reads the whole 64-byte
+/// chunks that hold the `limit` bytes, and stores up to kGroup + 8 edges.
+using Fn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
 /// One implementation of Fn. All store the same edges; they differ in the instructions they use.
 struct Kernel {
@@ -41,11 +47,11 @@ Fn Active();
 void Use(Fn fn);
 
 /// The implementations, each in a file of its own. The portable one is the reference.
-std::size_t Portable(const char* p, std::size_t limit, std::uint32_t* edges);
+Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #define MAXELEM_X86 1
-std::size_t Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
-std::size_t Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
+Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
+Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
 #endif
 
 }  // namespace scan

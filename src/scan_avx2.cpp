@@ -28,11 +28,11 @@ MAXELEM_AVX2 std::uint64_t Bits(__m256i m, int at) {
 
 }  // namespace
 
-MAXELEM_AVX2 std::size_t Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
   Masks masks[kGroup / 64];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    Masks m{0, 0, 0};
+    Masks m{0, 0, 0, 0};
     for (int j = 0; j < 64; j += 32) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
       const __m256i space =
@@ -42,6 +42,7 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, std::size_t limit, std::uint32_t* e
       m.space |= Bits(space, j);
       m.digit |= Bits(InRange(v, '0', 10), j);
       m.sign |= Bits(sign, j);
+      m.lf |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), j);
     }
     masks[i] = m;
   }

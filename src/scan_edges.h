@@ -18,12 +18,14 @@ struct Masks {
   std::uint64_t space;  // blank, tab, line feed, vertical tab, form feed, carriage return
   std::uint64_t digit;  // '0' to '9'
   std::uint64_t sign;   // '+' and '-'
+  std::uint64_t lf;     // line feed
 };
 
 /// The edges of the words in n chunks' masks, as Fn describes them.
-static inline std::size_t Edges(const Masks* masks, std::size_t n, std::size_t limit,
-                                std::uint32_t* first) {
+static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
+                          std::uint32_t* first) {
   std::uint32_t* out = first;
+  std::size_t lines = 0;
   std::size_t upto = limit;  // no edge from here on: the end of the text, or past a bad byte
   std::uint64_t carry = 0;   // the byte before the chunk is in a word
   for (std::size_t i = 0; i < n && 64 * i < upto; ++i) {
@@ -37,7 +39,13 @@ static inline std::size_t Edges(const Masks* masks, std::size_t n, std::size_t l
     const std::uint64_t bad = word & ~m.digit & ~(m.sign & ~prev);
     if (bad != 0)
       upto = std::min(upto, 64 * i + static_cast<std::size_t>(std::countr_zero(bad)) + 1);
-    if (upto - 64 * i < 64) edges &= (std::uint64_t{1} << (upto - 64 * i)) - 1;
+    std::uint64_t lf = m.lf;
+    if (upto - 64 * i < 64) {
+      const std::uint64_t below = (std::uint64_t{1} << (upto - 64 * i)) - 1;
+      edges &= below;
+      lf &= below;  // up to a bad word's start, which a bad byte or the limit follows
+    }
+    lines += static_cast<std::size_t>(std::popcount(lf));
     // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
     // from chunk to chunk, and a loop that ends at it would mispredict. The top bit keeps the
     // argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
@@ -51,7 +59,7 @@ static inline std::size_t Edges(const Masks* masks, std::size_t n, std::size_t l
       }
     }
   }
-  return static_cast<std::size_t>(out - first);
+  return {static_cast<std::size_t>(out - first), lines};
 }
 
 }  // namespace scan

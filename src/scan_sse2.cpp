@@ -29,11 +29,11 @@ MAXELEM_SSE2 std::uint64_t Bits(__m128i m, int at) {
 
 }  // namespace
 
-MAXELEM_SSE2 std::size_t Sse2(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) {
   Masks masks[kGroup / 64];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    Masks m{0, 0, 0};
+    Masks m{0, 0, 0, 0};
     for (int j = 0; j < 64; j += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
       const __m128i space =
@@ -43,6 +43,7 @@ MAXELEM_SSE2 std::size_t Sse2(const char* p, std::size_t limit, std::uint32_t* e
       m.space |= Bits(space, j);
       m.digit |= Bits(InRange(v, '0', 10), j);
       m.sign |= Bits(sign, j);
+      m.lf |= Bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), j);
     }
     masks[i] = m;
   }

@@ -1,10 +1,12 @@
-// The kernels that find words: each against a plain byte-at-a-time reading of the same rules.
+// The kernels that find words and count lines: each against a plain byte-at-a-time reading of the
+// same rules.
 #include "scan.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,37 +18,50 @@ bool Space(char c) {
 }
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
-// The edges as scan::Fn defines them, found one byte at a time.
-std::vector<std::uint32_t> Expected(const std::string& text, std::size_t limit) {
-  std::vector<std::uint32_t> out;
+struct Scanned {
+  std::vector<std::uint32_t> edges;
+  std::size_t lines = 0;
+  bool operator==(const Scanned&) const = default;
+};
+
+void PrintTo(const Scanned& s, std::ostream* os) {
+  *os << s.lines << " line feeds, edges " << ::testing::PrintToString(s.edges);
+}
+
+// The edges and line feeds as scan::Fn defines them, found one byte at a time.
+Scanned Expected(const std::string& text, std::size_t limit) {
+  Scanned out;
   std::size_t start = 0;
   bool in = false;
   for (std::size_t i = 0; i < limit; ++i) {
     const char c = text[i];
     if (in == Space(c)) {
-      out.push_back(static_cast<std::uint32_t>(i));
+      out.edges.push_back(static_cast<std::uint32_t>(i));
       in = !in;
       start = i;
     }
     if (in && !Digit(c) && !((c == '+' || c == '-') && i == start)) break;
   }
+  const std::size_t upto = out.edges.size() % 2 != 0 ? out.edges.back() : limit;
+  for (std::size_t i = 0; i < upto; ++i) out.lines += text[i] == '\n' ? 1u : 0u;
   return out;
 }
 
-// What kernel k stores for the first `limit` bytes of text (which holds whole 64-byte chunks).
-std::vector<std::uint32_t> Stored(const scan::Kernel& k, const std::string& text,
-                                  std::size_t limit) {
-  std::vector<std::uint32_t> edges(scan::kGroup + 8);
-  const std::size_t n = k.fn(text.data(), limit, edges.data());
-  EXPECT_LE(n, limit + 1);
-  edges.resize(n);
-  return edges;
+// What kernel k finds in the first `limit` bytes of text (which holds whole 64-byte chunks).
+Scanned Found(const scan::Kernel& k, const std::string& text, std::size_t limit) {
+  Scanned out;
+  out.edges.resize(scan::kGroup + 8);
+  const scan::Found f = k.fn(text.data(), limit, out.edges.data());
+  EXPECT_LE(f.edges, limit + 1);
+  out.edges.resize(f.edges);
+  out.lines = f.lines;
+  return out;
 }
 
 void ExpectAllKernels(const std::string& text, std::size_t limit) {
-  const std::vector<std::uint32_t> want = Expected(text, limit);
+  const Scanned want = Expected(text, limit);
   for (const scan::Kernel& k : scan::Available()) {
-    ASSERT_EQ(Stored(k, text, limit), want) << k.name << ", limit " << limit;
+    ASSERT_EQ(Found(k, text, limit), want) << k.name << ", limit " << limit;
   }
 }
 
@@ -88,7 +103,7 @@ TEST(Scan, Words) {
     std::string text = r.text;
     text.resize(64, '9');  // past the limit: any bytes
     for (const scan::Kernel& k : scan::Available()) {
-      EXPECT_EQ(Stored(k, text, r.text.size()), r.edges) << k.name << " '" << r.text << "'";
+      EXPECT_EQ(Found(k, text, r.text.size()).edges, r.edges) << k.name << " '" << r.text << "'";
     }
   }
 }
