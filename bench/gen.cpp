@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     text.clear();
     // one draw per statement: the order of draws within an expression is unspecified
     if (layout == "wide") {
-      for (int i = 0; i < 10; ++i) text += (i > 0 ? " " : "") + full();
+      for (int i = 0; i < 10; ++i) {
+        if (i > 0) text += ' ';
+        text += full();
+      }
       text += '\n';
     } else if (layout == "small") {
       text = std::to_string(rng() % 1000) + '\n';
@@ -59,7 +62,10 @@ int main(int argc, char** argv) {
       text.append(static_cast<std::size_t>(run), blank);
       if (rng() % 8 == 0) text += '\n';
     } else if (layout == "crlf") {
-      for (int i = 0; i < 5; ++i) text += (i > 0 ? " " : "") + full();
+      for (int i = 0; i < 5; ++i) {
+        if (i > 0) text += ' ';
+        text += full();
+      }
       text += "\r\n";
     } else if (layout == "short") {
       text = std::to_string(static_cast<std::int64_t>(below(10999)) - 999) + '\n';
