@@ -35,6 +35,10 @@ def first_line(text, limit=160):
     return line if len(line) <= limit else line[: limit - 3] + "..."
 
 
+def rate(size, median):
+    return f"{size / median / 1e6:.0f}" if median else "-"
+
+
 def in_dir(row):
     return f"cd '{row['dir']}' && {row['command']}"
 
@@ -103,9 +107,9 @@ def table(opts, check):
         if m is None:
             print(f"| {row['name']:<{width}} | {'-':>9} | {'-':>7} | {'-':>6} |")
             continue
-        ratio = f"{m / ours:6.2f}" if ours else f"{'-':>6}"
-        mbs = f"{row['size'] / m / 1e6:7.0f}" if check else f"{'-':>7}"
-        print(f"| {row['name']:<{width}} | {m:9.3f} | {mbs} | {ratio} |")
+        ratio = f"{m / ours:.2f}" if ours else "-"
+        mbs = rate(row["size"], m) if check else "-"
+        print(f"| {row['name']:<{width}} | {m:9.3f} | {mbs:>7} | {ratio:>6} |")
     for row in rows:
         if row["note"]:
             print(f"- {row['name']}: not timed: {row['note']}")
@@ -132,7 +136,7 @@ def summary(path):
         return f"{row['median']:.3f}" if row and row["median"] is not None else "-"
 
     def over(row, ours):
-        if not row or row["median"] is None or not ours or ours["median"] is None:
+        if not row or row["median"] is None or not ours or not ours["median"]:
             return "-"
         return f"{row['median'] / ours['median']:.2f}"
 
@@ -147,7 +151,7 @@ def summary(path):
         ours = kind(record, "ours")
         if kind(record, "ours16"):
             ours16 = kind(record, "ours16")
-            mbs = f"{ours16['size'] / ours16['median'] / 1e6:.0f}" if ours16["median"] else "-"
+            mbs = rate(ours16["size"], ours16["median"])
             lines.append([record["layout"], f"{ours16['size'] / 1e6:.0f}", secs(ours16), mbs,
                           "-", "-"] + (["-", "-"] if duck else []))
             if ours16["median"] is not None:
@@ -158,7 +162,7 @@ def summary(path):
                 notes.append(f"- {record['layout']}: {ours16['name']}: {ours16['note']}")
             continue
         base = kind(record, "base")
-        mbs = f"{ours['size'] / ours['median'] / 1e6:.0f}" if ours["median"] else "-"
+        mbs = rate(ours["size"], ours["median"])
         line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
                 over(base, ours)]
         if duck:
