@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Times tools side by side on page-cached files with hyperfine and prints bench/run's tables.
+
+  measure.py table --title T --runs N --summary FILE --json FILE ROW...
+      ROW is --row KIND NAME DIR COMMAND: COMMAND runs with sh in DIR, which holds its in.txt.
+      Each tool runs once first for its answer, the largest integer among the words of its
+      standard output (that run also warms the caches). The first row's answer is the reference:
+      a tool that fails or answers otherwise is not timed, and the table says why below it. The
+      tools that answer right are timed in one hyperfine run; ratios are to the first row.
+      KIND is how the summary knows a row: ours (the reference), ours16 (the same text in
+      UTF-16), base (the baseline), duck1 and duckn (DuckDB on one thread and on all), peer.
+      A failure of ours or base, or a wrong answer from ours16, is recorded as a problem.
+  measure.py start --title T --runs N --summary FILE --json FILE ROW...
+      The same without answers: for the start-up cost of a peer.
+  measure.py summary FILE
+      One row per layout; exits 1 if any table recorded a problem.
+"""
+import argparse
+import json
+import subprocess
+import sys
+
+
+def answer(stdout):
+    values = []
+    for word in stdout.split():
+        digits = word[1:] if word[:1] in "+-" else word
+        if digits.isascii() and digits.isdigit():
+            values.append(int(word))
+    return max(values) if values else None
+
+
+def first_line(text, limit=160):
+    line = next((s.strip() for s in text.splitlines() if s.strip()), "")
+    return line if len(line) <= limit else line[: limit - 3] + "..."
+
+
+def rate(size, median):
+    return f"{size / median / 1e6:.0f}" if median else "-"
+
+
+def in_dir(row):
+    return f"cd '{row['dir']}' && {row['command']}"
+
+
+def hyperfine(rows, runs, json_path):
+    args = ["hyperfine", "--style", "none", "--warmup", "0", "--runs", str(runs),
+            "--export-json", json_path]
+    for row in rows:
+        args += ["-n", row["name"], in_dir(row)]
+    done = subprocess.run(args, capture_output=True, text=True, check=False)
+    if done.returncode != 0:
+        sys.exit(f"hyperfine failed:\n{done.stdout}{done.stderr}")
+    with open(json_path, encoding="utf-8") as f:
+        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+
+
+def table(opts, check):
+    rows = []
+    for kind, name, folder, command in opts.row:
+        with open(f"{folder}/in.txt", "rb") as f:
+            size = f.seek(0, 2)
+        rows.append({"kind": kind, "name": name, "dir": folder, "command": command,
+                     "size": size, "median": None, "answer": None, "note": None})
+    reference = None
+    for i, row in enumerate(rows):
+        if not check:
+            subprocess.run(["sh", "-c", in_dir(row)], capture_output=True, check=False)
+            continue
+        done = subprocess.run(["sh", "-c", in_dir(row)], capture_output=True, check=False)
+        out = done.stdout.decode("utf-8", "replace")
+        err = done.stderr.decode("utf-8", "replace")
+        row["answer"] = answer(out) if done.returncode == 0 else None
+        if done.returncode != 0:
+            row["note"] = f"exit {done.returncode}: {first_line(err) or first_line(out)}"
+        elif row["answer"] is None:
+            row["note"] = f"no integer in its output: {first_line(out)!r}"
+        elif i == 0:
+            reference = row["answer"]
+        elif reference is not None and row["answer"] != reference:
+            row["note"] = f"answered {row['answer']}, not {reference}"
+    timed = [r for r in rows if r["note"] is None]
+    if timed:
+        medians = hyperfine(timed, opts.runs, opts.json)
+        for row in timed:
+            row["median"] = medians[row["name"]]
+
+    problems = []
+    for row in rows:
+        if row["note"] and (row["kind"] in ("ours", "base")
+                            or (row["kind"] == "ours16" and row["answer"] is not None)):
+            problems.append(f"{opts.title}: {row['name']}: {row['note']}")
+
+    print()
+    if check and reference is not None:
+        right = sum(1 for r in rows[1:] if r["note"] is None)
+        print(f"## {opts.title}; answer {reference} ({rows[0]['name']}; the same from "
+              f"{right} of the {len(rows) - 1} others)")
+    else:
+        print(f"## {opts.title}")
+    ours = rows[0]["median"]
+    width = max(14, *(len(r["name"]) for r in rows))
+    print(f"| {'tool':<{width}} | {'median s':>9} | {'MB/s':>7} | {'ratio':>6} |")
+    print(f"|{'-' * (width + 2)}|{'-' * 11}|{'-' * 9}|{'-' * 8}|")
+    for row in rows:
+        m = row["median"]
+        if m is None:
+            print(f"| {row['name']:<{width}} | {'-':>9} | {'-':>7} | {'-':>6} |")
+            continue
+        ratio = f"{m / ours:.2f}" if ours else "-"
+        mbs = rate(row["size"], m) if check else "-"
+        print(f"| {row['name']:<{width}} | {m:9.3f} | {mbs:>7} | {ratio:>6} |")
+    for row in rows:
+        if row["note"]:
+            print(f"- {row['name']}: not timed: {row['note']}")
+    for problem in problems:
+        print(f"- PROBLEM: {problem}")
+
+    record = {"title": opts.title, "layout": opts.layout, "start": not check,
+              "problems": problems,
+              "rows": [{k: r[k] for k in ("kind", "name", "size", "median", "note")} for r in rows]}
+    with open(opts.summary, "a", encoding="utf-8") as f:
+        f.write(json.dumps(record) + "\n")
+
+
+def summary(path):
+    with open(path, encoding="utf-8") as f:
+        records = [json.loads(line) for line in f]
+    start = next((r for r in records if r["start"]), None)
+    layouts = [r for r in records if not r["start"]]
+
+    def kind(record, k):
+        return next((row for row in record["rows"] if row["kind"] == k), None)
+
+    def secs(row):
+        return f"{row['median']:.3f}" if row and row["median"] is not None else "-"
+
+    def over(row, ours):
+        if not row or row["median"] is None or not ours or not ours["median"]:
+            return "-"
+        return f"{row['median'] / ours['median']:.2f}"
+
+    duck = any(kind(r, "duckn") for r in layouts)
+    header = ["layout", "MB", "maxelem s", "MB/s", "baseline s", "baseline/maxelem"]
+    if duck:
+        duckn = next(kind(r, "duckn")["name"] for r in layouts if kind(r, "duckn"))
+        header += [f"{duckn} s", "duckdb/maxelem"]
+    lines = [header]
+    notes = []
+    for record in layouts:
+        ours = kind(record, "ours")
+        if kind(record, "ours16"):
+            ours16 = kind(record, "ours16")
+            mbs = rate(ours16["size"], ours16["median"])
+            lines.append([record["layout"], f"{ours16['size'] / 1e6:.0f}", secs(ours16), mbs,
+                          "-", "-"] + (["-", "-"] if duck else []))
+            if ours16["median"] is not None:
+                notes.append(f"- {record['layout']}: {ours16['name']} takes "
+                             f"{over(ours16, ours)} times as long as {ours['name']} "
+                             f"({secs(ours16)} s and {secs(ours)} s, the same text)")
+            else:
+                notes.append(f"- {record['layout']}: {ours16['name']}: {ours16['note']}")
+            continue
+        base = kind(record, "base")
+        mbs = rate(ours["size"], ours["median"])
+        line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
+                over(base, ours)]
+        if duck:
+            line += [secs(kind(record, "duckn")), over(kind(record, "duckn"), ours)]
+        lines.append(line)
+    if start:
+        parts = [f"{row['name']} {secs(row)} s" for row in start["rows"]]
+        notes.append(f"- each DuckDB time includes its start; {start['title']}: {', '.join(parts)}")
+
+    print()
+    print("## summary: medians; ratios are the other tool's time over maxelem's")
+    widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
+    for n, line in enumerate(lines):
+        cells = [c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(line, widths))]
+        print("| " + " | ".join(cells) + " |")
+        if n == 0:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for note in notes:
+        print(note)
+    problems = [p for r in records for p in r["problems"]]
+    for problem in problems:
+        print(f"- PROBLEM: {problem}")
+    return 1 if problems else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("mode", choices=["table", "start", "summary"])
+    parser.add_argument("file", nargs="?")
+    parser.add_argument("--title")
+    parser.add_argument("--layout")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--summary")
+    parser.add_argument("--json")
+    parser.add_argument("--row", nargs=4, action="append", default=[],
+                        metavar=("KIND", "NAME", "DIR", "COMMAND"))
+    opts = parser.parse_args()
+    if opts.mode == "summary":
+        return summary(opts.file)
+    if not (opts.title and opts.summary and opts.json and opts.row):
+        parser.error("table and start need --title, --summary, --json and at least one --row")
+    table(opts, check=opts.mode == "table")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
