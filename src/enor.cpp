@@ -73,6 +73,12 @@ std::uint64_t Eight(std::uint64_t w) {
          32;
 }
 
+// The value of the 4 digits in w, as in Eight, with two multiplies of 32 bits.
+std::uint32_t Four(std::uint32_t w) {
+  w = w * 10 + (w >> 8);
+  return (w & 0xFF) * 100 + ((w >> 16) & 0xFF);
+}
+
 // For a word of n digits, n & 15 picks the bits to keep: of the 8 bytes before its end (the last
 // eight digits), and of the 2 before those; in each kept byte the low four bits, a digit's value.
 // A table, since the same masks made by shifts and compares became branches on the length,
@@ -95,13 +101,22 @@ constexpr auto kKeep = [] {
 // Aligned to the end, the last eight digits are always the same 8 bytes, whatever n is, so there
 // is no branch on the length: the bytes before the word are masked off as leading zeros. Reads
 // the 16 bytes before e, which the buffer's slack keeps inside it.
+// On 32-bit processors, where each 64-bit step takes several instructions, the last eight digits
+// are two fours in 32-bit words, and only the final multiply is wider.
 std::uint64_t Value(const char* e, std::size_t n) {
   const Keep& keep = kKeep[n & 15];
-  const std::uint64_t low = Eight(Load8(e - 8) & keep.low);
   // The 10th and 9th last digits, in the low and high byte: the low byte of two * 10 + (two >> 8)
   // is 10 * the 10th + the 9th, as in Eight.
-  const std::uint64_t two = (Load8(e - 16) >> 48) & keep.high;
-  return ((two * 10 + (two >> 8)) & 0xFF) * 100000000 + low;
+  if constexpr (sizeof(std::size_t) >= 8) {
+    const std::uint64_t low = Eight(Load8(e - 8) & keep.low);
+    const std::uint64_t two = (Load8(e - 16) >> 48) & keep.high;
+    return ((two * 10 + (two >> 8)) & 0xFF) * 100000000 + low;
+  } else {
+    const std::uint32_t a = Four(Load4(e - 8) & static_cast<std::uint32_t>(keep.low));
+    const std::uint32_t b = Four(Load4(e - 4) & static_cast<std::uint32_t>(keep.low >> 32));
+    const std::uint32_t two = (Load4(e - 12) >> 16) & static_cast<std::uint32_t>(keep.high);
+    return std::uint64_t{(two * 10 + (two >> 8)) & 0xFF} * 100000000 + (a * 10000 + b);
+  }
 }
 
 // v, negated when neg is 1, as an int; with a mask rather than a branch, since signs come at

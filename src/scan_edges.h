@@ -8,6 +8,7 @@
 #include <bit>        // std::countr_zero, std::popcount
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>  // std::conditional_t
 
 #include "scan.h"
 
@@ -20,6 +21,11 @@ struct Masks {
   std::uint64_t sign;   // '+' and '-'
   std::uint64_t lf;     // line feed
 };
+
+// The processor's word, for the bit operations of the edges.
+using Word = std::conditional_t<(sizeof(std::size_t) >= 8), std::uint64_t, std::uint32_t>;
+constexpr unsigned kBits = 8 * sizeof(Word);
+constexpr Word kTop = Word{1} << (kBits - 1);
 
 /// The edges of the words in n chunks' masks, as Fn describes them.
 static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
@@ -48,14 +54,18 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
     lines += static_cast<std::size_t>(std::popcount(lf));
     // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
     // from chunk to chunk, and a loop that ends at it would mispredict. The top bit keeps the
-    // argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
-    const auto at = static_cast<std::uint32_t>(64 * i);
-    std::uint32_t* q = out;
-    out += std::popcount(edges);
-    for (; q < out; q += 4) {
-      for (int j = 0; j < 4; ++j) {
-        q[j] = at + static_cast<std::uint32_t>(std::countr_zero(edges | (std::uint64_t{1} << 63)));
-        edges &= edges - 1;
+    // argument of countr_zero nonzero, which spares it a test, and changes no edge stored. On
+    // 32-bit processors each half of the mask goes on its own, in 32-bit operations.
+    for (unsigned h = 0; h < 64; h += kBits) {
+      auto x = static_cast<Word>(edges >> h);
+      const auto at = static_cast<std::uint32_t>(64 * i + h);
+      std::uint32_t* q = out;
+      out += std::popcount(x);
+      for (; q < out; q += 4) {
+        for (int j = 0; j < 4; ++j) {
+          q[j] = at + static_cast<std::uint32_t>(std::countr_zero(x | kTop));
+          x &= x - 1;
+        }
       }
     }
   }
