@@ -46,7 +46,7 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     }
     masks[i] = m;
   }
-  return Edges(masks, n, limit, edges);
+  return Edges(masks, n, limit, edges, true);
 }
 
 }  // namespace scan

@@ -27,9 +27,20 @@ using Word = std::conditional_t<(sizeof(std::size_t) >= 8), std::uint64_t, std::
 constexpr unsigned kBits = 8 * sizeof(Word);
 constexpr Word kTop = Word{1} << (kBits - 1);
 
-/// The edges of the words in n chunks' masks, as Fn describes them.
+// The number of bits set in x: the instruction where the kernel has it (popcnt), else in plain
+// operations, since compilers make std::popcount a library call without it.
+static inline unsigned Ones(std::uint64_t x, bool popcnt) {
+  if (popcnt) return static_cast<unsigned>(std::popcount(x));
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
+}
+
+/// The edges of the words in n chunks' masks, as Fn describes them. `popcnt`: the kernel is
+/// compiled for the instruction.
 static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
-                          std::uint32_t* first) {
+                          std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
   std::size_t lines = 0;
   std::size_t upto = limit;  // no edge from here on: the end of the text, or past a bad byte
@@ -51,7 +62,7 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
       edges &= below;
       lf &= below;  // up to a bad word's start, which a bad byte or the limit follows
     }
-    lines += static_cast<std::size_t>(std::popcount(lf));
+    lines += Ones(lf, popcnt);
     // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
     // from chunk to chunk, and a loop that ends at it would mispredict. The top bit keeps the
     // argument of countr_zero nonzero, which spares it a test, and changes no edge stored. On
@@ -60,7 +71,7 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
       auto x = static_cast<Word>(edges >> h);
       const auto at = static_cast<std::uint32_t>(64 * i + h);
       std::uint32_t* q = out;
-      out += std::popcount(x);
+      out += Ones(x, popcnt);
       for (; q < out; q += 4) {
         for (int j = 0; j < 4; ++j) {
           q[j] = at + static_cast<std::uint32_t>(std::countr_zero(x | kTop));

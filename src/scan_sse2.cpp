@@ -23,8 +23,16 @@ MAXELEM_SSE2 __m128i InRange(__m128i v, char lo, char n) {
   return _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(-128 + n)));
 }
 
-MAXELEM_SSE2 std::uint64_t Bits(__m128i m, int at) {
-  return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << at;
+MAXELEM_SSE2 std::uint32_t Top(__m128i x) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
+}
+
+// The top bits of the bytes of a, b, c, d, in that order from the lowest bit; in two 32-bit
+// halves, which a 32-bit processor keeps in two registers.
+MAXELEM_SSE2 std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const std::uint32_t low = Top(a) | (Top(b) << 16);
+  const std::uint32_t high = Top(c) | (Top(d) << 16);
+  return (std::uint64_t{high} << 32) | low;
 }
 
 }  // namespace
@@ -33,21 +41,21 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
   Masks masks[kGroup / 64];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    Masks m{0, 0, 0, 0};
-    for (int j = 0; j < 64; j += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
-      const __m128i space =
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), InRange(v, '\t', 5));
-      const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
-                                        _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-      m.space |= Bits(space, j);
-      m.digit |= Bits(InRange(v, '0', 10), j);
-      m.sign |= Bits(sign, j);
-      m.lf |= Bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), j);
+    __m128i space[4], digit[4], sign[4], lf[4];
+    for (std::size_t j = 0; j < 4; ++j) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
+      space[j] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), InRange(v, '\t', 5));
+      digit[j] = InRange(v, '0', 10);
+      sign[j] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+      lf[j] = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
     }
+    const Masks m{Bits(space[0], space[1], space[2], space[3]),
+                  Bits(digit[0], digit[1], digit[2], digit[3]),
+                  Bits(sign[0], sign[1], sign[2], sign[3]), Bits(lf[0], lf[1], lf[2], lf[3])};
     masks[i] = m;
   }
-  return Edges(masks, n, limit, edges);
+  return Edges(masks, n, limit, edges, false);
 }
 
 }  // namespace scan
