@@ -97,26 +97,37 @@ constexpr auto kKeep = [] {
   return t;
 }();
 
-// The value of the n decimal digits that end at e, when 1 <= n <= 10; any value for any other n.
-// Aligned to the end, the last eight digits are always the same 8 bytes, whatever n is, so there
-// is no branch on the length: the bytes before the word are masked off as leading zeros. Reads
-// the 16 bytes before e, which the buffer's slack keeps inside it.
-// On 32-bit processors, where each 64-bit step takes several instructions, the last eight digits
-// are two fours in 32-bit words, and only the final multiply is wider.
-std::uint64_t Value(const char* e, std::size_t n) {
-  const Keep& keep = kKeep[n & 15];
+// The values of the n decimal digits that end at e, for words of up to 4, 8 and 10 digits; any
+// value for any other n. Aligned to the end, the last digits are always the same bytes, whatever
+// n is, so there is no branch on the length: the bytes before the word are masked off as leading
+// zeros. They read up to 16 bytes before e, which the buffer's slack keeps inside it. On 32-bit
+// processors, where each 64-bit step takes several instructions, eight digits are two fours in
+// 32-bit words.
+std::uint32_t Value4(const char* e, std::size_t n) {
+  return Four(Load4(e - 4) & static_cast<std::uint32_t>(kKeep[n & 15].low >> 32));
+}
+
+std::uint64_t Value8(const char* e, std::size_t n) {
+  const std::uint64_t keep = kKeep[n & 15].low;
+  if constexpr (sizeof(std::size_t) >= 8) {
+    return Eight(Load8(e - 8) & keep);
+  } else {
+    return Four(Load4(e - 8) & static_cast<std::uint32_t>(keep)) * 10000 +
+           Four(Load4(e - 4) & static_cast<std::uint32_t>(keep >> 32));
+  }
+}
+
+std::uint64_t Value10(const char* e, std::size_t n) {
   // The 10th and 9th last digits, in the low and high byte: the low byte of two * 10 + (two >> 8)
   // is 10 * the 10th + the 9th, as in Eight.
+  std::uint32_t two = 0;
   if constexpr (sizeof(std::size_t) >= 8) {
-    const std::uint64_t low = Eight(Load8(e - 8) & keep.low);
-    const std::uint64_t two = (Load8(e - 16) >> 48) & keep.high;
-    return ((two * 10 + (two >> 8)) & 0xFF) * 100000000 + low;
+    two = static_cast<std::uint32_t>(Load8(e - 16) >> 48);
   } else {
-    const std::uint32_t a = Four(Load4(e - 8) & static_cast<std::uint32_t>(keep.low));
-    const std::uint32_t b = Four(Load4(e - 4) & static_cast<std::uint32_t>(keep.low >> 32));
-    const std::uint32_t two = (Load4(e - 12) >> 16) & static_cast<std::uint32_t>(keep.high);
-    return std::uint64_t{(two * 10 + (two >> 8)) & 0xFF} * 100000000 + (a * 10000 + b);
+    two = Load4(e - 12) >> 16;
   }
+  two &= static_cast<std::uint32_t>(kKeep[n & 15].high);
+  return std::uint64_t{(two * 10 + (two >> 8)) & 0xFF} * 100000000 + Value8(e, n);
 }
 
 // v, negated when neg is 1, as an int; with a mask rather than a branch, since signs come at
@@ -124,6 +135,36 @@ std::uint64_t Value(const char* e, std::size_t n) {
 int ToInt(unsigned neg, std::uint64_t v) {
   const std::uint32_t mask = 0u - neg;
   return static_cast<int>((static_cast<std::uint32_t>(v) ^ mask) - mask);
+}
+
+// Converts the words of the edge pairs from q up to `pairs` into values[got] on, while each is a
+// sign and 1 to `most` digits (4, 8 or 10) in range; returns the pair it stopped at. Called with
+// a constant `most`, so that each copy has its own conversion only: the fewer the digits, the
+// fewer the multiplies, and up to 8 digits a value is always in range.
+inline const std::uint32_t* Take(const char* base, const std::uint32_t* q,
+                                 const std::uint32_t* pairs, int* values, std::size_t& got,
+                                 std::size_t most) {
+  for (; q != pairs; q += 2) {
+    const char* const s = base + q[0];
+    const char* const e = base + q[1];
+    const auto neg = static_cast<unsigned>(*s == '-');
+    const unsigned sign = neg | static_cast<unsigned>(*s == '+');
+    const std::size_t digits = static_cast<std::size_t>(e - s) - sign;
+    std::uint64_t v = 0;
+    if (most == 4) {
+      v = Value4(e, digits);
+      if (digits - 1 >= 4) break;
+    } else if (most == 8) {
+      v = Value8(e, digits);
+      if (digits - 1 >= 8) break;
+    } else {
+      v = Value10(e, digits);
+      // In range when v < kLimit, or v == kLimit with a minus.
+      if (digits - 1 >= 10 || v >= kLimit + neg) break;
+    }
+    values[got++] = ToInt(neg, v);
+  }
+  return q;
 }
 
 }  // namespace
@@ -183,20 +224,23 @@ std::size_t Enor::Decode() {
     if (counted != base) LineOf(base);  // after ReadWord: the kernel counts from base on
     const scan::Found found = scan(base, limit, edge.data());
 
-    // Edges pair up: a word's start, then its end.
+    // Edges pair up: a word's start, then its end. The words go to the loop for up to 4 digits,
+    // 8 or 10, whichever the words before needed, and on to the next when one needs more: so a
+    // file of short numbers takes the cheapest loop throughout, at the price of a mispredicted
+    // branch or two per block for one of long ones.
     const std::uint32_t* q = edge.data();
     const std::uint32_t* const pairs = q + (found.edges & ~std::size_t{1});
     std::size_t got = 0;
-    for (; q != pairs; q += 2) {
-      const char* const s = base + q[0];
-      const char* const e = base + q[1];
-      const auto neg = static_cast<unsigned>(*s == '-');
-      const unsigned sign = neg | static_cast<unsigned>(*s == '+');
-      const std::size_t digits = static_cast<std::size_t>(e - s) - sign;
-      const std::uint64_t v = Value(e, digits);
-      // In range when v < kLimit, or v == kLimit with a minus.
-      if (digits - 1 >= 10 || v >= kLimit + neg) break;
-      values[got++] = ToInt(neg, v);
+    for (;;) {
+      if (most == 4) {
+        q = Take(base, q, pairs, values, got, 4);
+      } else if (most == 8) {
+        q = Take(base, q, pairs, values, got, 8);
+      } else {
+        q = Take(base, q, pairs, values, got, 10);
+      }
+      if (q == pairs || most == 10) break;
+      most = most == 4 ? 8 : 10;
     }
     if (q != pairs) {  // a word the loop cannot take: ReadWord's, once the values before it are out
       p = base + *q;   // its line feeds are counted from base when needed
@@ -312,6 +356,7 @@ bool Enor::Refill() {
     if (n != 0 || got == 0) break;
   }
   std::memset(data + n, 0, kBack);
+  most = 4;
   p = counted = data;
   pend = p + n;
   p += skip;

@@ -94,6 +94,15 @@ const Case kCases[] = {
     {"whitespace_only", " \t\n\r\n\f\v ", {}, ""},
     {"crlf_and_signs", "-4\r\n+6\r\n", {-4, 6}, ""},
     {"extremes", "-2147483648\n2147483647\n", {-2147483648, 2147483647}, ""},
+    // Words of each length in turn, then shorter ones again: each length of the conversion
+    // (up to 4 digits, 8, 10) meets the words just too long for it.
+    {"one_to_ten_digits",
+     "1 -22 +333 4444 55555 -666666 7777777 88888888 -999999999 1000000000 2147483647 -2147483648 "
+     "4 -5555\n",
+     {1, -22, 333, 4444, 55555, -666666, 7777777, 88888888, -999999999, 1000000000, 2147483647,
+      -2147483648, 4, -5555},
+     ""},
+    {"five_digits_first", "55555 +123456789 1", {55555, 123456789, 1}, ""},
     {"leading_zeros_stay_decimal", "010 -0 +00", {10, 0, 0}, ""},
     {"leading_zeros_do_not_count_toward_range",
      "-0000000000002147483648 000000000000000000002147483647",
