@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ const Case kCases[] = {
     {"final_odd_byte", u"1", "2", "1\xEF\xBF\xBD"},
     {"high_surrogate_then_odd_byte", u"\xD800", "x", "\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
+
+// A row as failure messages and test lists show it, in words: the raw bytes of the object, which
+// gtest prints otherwise, include padding, so that the names of the tests would change from one
+// listing to the next.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name << ", UTF-8 '" << reference::Show(c.utf8) << "'";
+}
 
 class Utf16Case : public ::testing::TestWithParam<std::tuple<Case, Endian>> {};
 
