@@ -12,9 +12,7 @@
 namespace {
 
 // Slack around the block's data in buf: before it for the loads that end at a word's end, which
-// reach 10 bytes back; after it, NUL bytes, for the kernels, which read whole 64-byte chunks. NUL
-// is neither whitespace nor part of a number, so a word that runs to the end of the data never
-// looks finished.
+// reach 16 bytes back; after it, NUL bytes, for the kernels, which read whole 64-byte chunks.
 constexpr std::size_t kFront = 16;
 constexpr std::size_t kBack = 64;
 // Bytes of a bad word that a message shows.
@@ -22,8 +20,8 @@ constexpr std::uint64_t kShown = 40;
 // Magnitude of the most negative value; the most positive is one less.
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
 
-// Whitespace: blank, and tab, line feed, vertical tab, form feed, carriage return (9 to 13).
-// A table, since the hot loop asks this of the bytes before and after every word.
+// Whitespace: blank, and tab, line feed, vertical tab, form feed, carriage return (9 to 13); for
+// the byte-at-a-time reader.
 constexpr auto kSpace = [] {
   std::array<bool, 256> t{};
   for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;

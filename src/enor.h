@@ -79,7 +79,7 @@ class Enor {
   std::optional<Utf16> utf16;      // set when the file starts with a UTF-16 byte-order mark
   std::vector<char> raw;           // then the block read, which buf gets in UTF-8
   std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
-  std::size_t most = 4;            // digits of the longest word in the block so far: 4, 8, 10
-  std::size_t head = 0;            // the next of vals to hand out
-  std::size_t count = 0;           // how many of vals hold values
+  std::size_t most = 4;   // the conversion the block's words needed so far: 4, 8, 10 digits
+  std::size_t head = 0;   // the next of vals to hand out
+  std::size_t count = 0;  // how many of vals hold values
 };
