@@ -12,7 +12,8 @@
 namespace {
 
 // Slack around the block's data in buf: before it for the loads that end at a word's end, which
-// reach 16 bytes back; after it, NUL bytes, for the kernels, which read whole 64-byte chunks.
+// reach 16 bytes back; after it for the kernels, which read whole 64-byte chunks and mask off
+// what lies past the data.
 constexpr std::size_t kFront = 16;
 constexpr std::size_t kBack = 64;
 // Bytes of a bad word that a message shows.
@@ -185,13 +186,16 @@ Enor::~Enor() { file.close(); }
 void Enor::Advance() {
   if (end) return;
   for (;;) {
-    head = 0;
-    count = Decode();
-    if (count > 0) {
-      akt = vals[head++];
-      return;
+    if (!refused) {
+      head = 0;
+      count = Decode();
+      if (count > 0) {
+        akt = vals[head++];
+        return;
+      }
     }
     if (p != pend) {
+      refused = false;
       ReadWord();  // sets akt, or ends the enumeration at a failure
       return;
     }
@@ -204,14 +208,14 @@ void Enor::Advance() {
 
 // The hot loop: turns the common words ahead of p into values, a group of text at a time, and
 // stops at anything else, leaving p at the end of the block or at the start of a word for
-// ReadWord. p is at the start of the data or after whitespace.
+// ReadWord. p is at the start of the data, or at or after whitespace.
 //
 // It is shaped so that no word waits for the one before it. The kernel finds the group's word
 // edges with vector compares and bit operations, and checks its bytes, so each word is then
 // converted from its own two edges alone, and the processor overlaps the conversions of many
-// words. A common word is a sign and 1 to 10 digits in range, ending inside the block; its test
-// is one combined branch. Anything else (a bad word, a longer one, one across the block's end)
-// goes to ReadWord, outside this loop.
+// words. A common word is a sign and 1 to 10 digits in range, ending inside the block. Anything
+// else (a bad word, a longer one, one across the block's end) goes to ReadWord, outside this
+// loop.
 std::size_t Enor::Decode() {
   std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
   int* const values = vals.data();
@@ -242,6 +246,7 @@ std::size_t Enor::Decode() {
     }
     if (q != pairs) {  // a word the loop cannot take: ReadWord's, once the values before it are out
       p = base + *q;   // its line feeds are counted from base when needed
+      refused = true;  // so that Advance does not scan the group again to find it
       return got;
     }
     lines += found.lines;
@@ -353,7 +358,6 @@ bool Enor::Refill() {
     n = got != 0 ? utf16->Convert(raw.data(), got, data) : utf16->Finish(data);
     if (n != 0 || got == 0) break;
   }
-  std::memset(data + n, 0, kBack);
   most = 4;
   p = counted = data;
   pend = p + n;

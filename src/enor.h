@@ -70,7 +70,7 @@ class Enor {
   scan::Fn scan;                   // the kernel that finds words, chosen once
   std::string name;                // the file's name, for messages
   std::string err;                 // why the enumeration stopped; empty when it ended cleanly
-  std::vector<char> buf;           // slack, the current block, then NUL bytes
+  std::vector<char> buf;           // slack, the current block, more slack
   const char* p = nullptr;         // next unread byte in buf
   const char* pend = nullptr;      // end of the block's data
   const char* counted = nullptr;   // line feeds in buf before this are in `lines`
@@ -79,6 +79,7 @@ class Enor {
   std::optional<Utf16> utf16;      // set when the file starts with a UTF-16 byte-order mark
   std::vector<char> raw;           // then the block read, which buf gets in UTF-8
   std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
+  bool refused = false;            // p is at a word that Decode left to ReadWord
   std::size_t most = 4;   // the conversion the block's words needed so far: 4, 8, 10 digits
   std::size_t head = 0;   // the next of vals to hand out
   std::size_t count = 0;  // how many of vals hold values
