@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const reference::Outcome want = reference::Read(text, path);
   // Every kernel this processor can run, not only the one the program would pick.
   for (const scan::Kernel& k : scan::Available()) {
-    scan::Use(k.fn);
+    scan::Use(k);
     std::vector<int> values;
     std::string err;
     {

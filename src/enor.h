@@ -67,7 +67,7 @@ class Enor {
   int akt = 0;
   bool end = false;
 
-  scan::Fn scan;                   // the kernel that finds words, chosen once
+  scan::Kernel kernel;             // what finds and converts words, chosen once
   std::string name;                // the file's name, for messages
   std::string err;                 // why the enumeration stopped; empty when it ended cleanly
   std::vector<char> buf;           // slack, the current block, more slack
@@ -80,7 +80,7 @@ class Enor {
   std::vector<char> raw;           // then the block read, which buf gets in UTF-8
   std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
   bool refused = false;            // p is at a word that Decode left to ReadWord
-  std::size_t most = 4;   // the conversion the block's words needed so far: 4, 8, 10 digits
-  std::size_t head = 0;   // the next of vals to hand out
-  std::size_t count = 0;  // how many of vals hold values
+  unsigned most = 0;               // the converter's note on the block's words
+  std::size_t head = 0;            // the next of vals to hand out
+  std::size_t count = 0;           // how many of vals hold values
 };

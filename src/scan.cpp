@@ -90,25 +90,25 @@ struct List {
 const List& Kernels() {
   static const List list = [] {
     List l;
-    l.k[l.n++] = {"portable", Portable};
+    l.k[l.n++] = {"portable", Portable, convert::Portable};
 #ifdef MAXELEM_X86
-    if (HasSse2()) l.k[l.n++] = {"sse2", Sse2};
-    if (HasAvx2()) l.k[l.n++] = {"avx2", Avx2};
+    if (HasSse2()) l.k[l.n++] = {"sse2", Sse2, convert::Portable};
+    if (HasAvx2()) l.k[l.n++] = {"avx2", Avx2, convert::Avx2};
 #endif
     return l;
   }();
   return list;
 }
 
-Fn& Chosen() {
-  static Fn fn = Kernels().k[Kernels().n - 1].fn;
-  return fn;
+Kernel& Chosen() {
+  static Kernel k = Kernels().k[Kernels().n - 1];
+  return k;
 }
 
 }  // namespace
 
 std::span<const Kernel> Available() { return {Kernels().k, Kernels().n}; }
-Fn Active() { return Chosen(); }
-void Use(Fn fn) { Chosen() = fn; }
+const Kernel& Active() { return Chosen(); }
+void Use(const Kernel& k) { Chosen() = k; }
 
 }  // namespace scan

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "convert.h"
+
 namespace scan {
 
 /// Text is scanned a group of up to this many bytes at a time. Fuzzing builds make it small, so
@@ -25,16 +27,19 @@ struct Found {
 /// Finds the words in the first `limit` bytes at p (1 <= limit <= kGroup), where p is the start
 /// of the text or follows whitespace, and stores their edges in `edges` as offsets from p: each
 /// word's start, then its end, the whitespace after it. A word that runs on to `limit` has a
-/// start and no end. Stops after the start of the first word that holds a byte which is neither
-/// whitespace, a digit, nor a sign at its start, so that the number of edges stored is odd when
-/// the last word is unfinished or bad. Counts line feeds on the way. Reads the whole 64-byte
-/// chunks that hold the `limit` bytes, and stores up to kGroup + 8 edges.
+/// start and no end. Stops after the start of the first word that is not digits, or a sign and
+/// digits, so that the number of edges stored is odd when the last word is unfinished or bad.
+/// Counts line feeds on the way. Reads the whole 64-byte chunks that hold the `limit` bytes, and
+/// stores up to kGroup + 8 edges.
 using Fn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
-/// One implementation of Fn. All store the same edges; they differ in the instructions they use.
+/// What the scanner runs on one kind of processor: an implementation of Fn, and a converter for
+/// the words it finds. All store the same edges and values; they differ in the instructions
+/// they use.
 struct Kernel {
   const char* name;
-  Fn fn;
+  Fn find;
+  convert::Fn convert;
 };
 
 /// The kernels that this build has and this processor can run: the portable one first, the one
@@ -42,9 +47,9 @@ struct Kernel {
 std::span<const Kernel> Available();
 
 /// The kernel in use: the last of Available, chosen on the first call, unless Use changed it.
-Fn Active();
-/// Makes fn the kernel of the enumerators made from now on; for tests and fuzzing.
-void Use(Fn fn);
+const Kernel& Active();
+/// Makes k the kernel of the enumerators made from now on; for tests and fuzzing.
+void Use(const Kernel& k);
 
 /// The implementations, each in a file of its own. The portable one is the reference.
 Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);

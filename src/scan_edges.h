@@ -53,7 +53,12 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
     const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
     carry = word >> 63;
     std::uint64_t edges = word ^ prev;
-    const std::uint64_t bad = word & ~m.digit & ~(m.sign & ~prev);
+    // A sign may start a word when a digit follows it; past the chunk, the next one's first byte.
+    // (Past the text, whatever the chunk holds: a word that runs on to the limit has no end, so
+    // its verdict changes no edge.)
+    const std::uint64_t next = i + 1 < n ? masks[i + 1].digit << 63 : 0;
+    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | next);
+    const std::uint64_t bad = word & ~m.digit & ~lead;
     if (bad != 0)
       upto = std::min(upto, 64 * i + static_cast<std::size_t>(std::countr_zero(bad)) + 1);
     std::uint64_t lf = m.lf;

@@ -49,12 +49,12 @@ Walk Enumerate(const std::filesystem::path& file) {
 Walk EnumerateBytes(const std::string& bytes) {
   TempDir dir;
   const auto file = dir.Write("in.txt", bytes);
-  const scan::Fn active = scan::Active();
+  const scan::Kernel active = scan::Active();
   Walk first;
   for (const scan::Kernel& k : scan::Available()) {
-    scan::Use(k.fn);
+    scan::Use(k);
     Walk w = Enumerate(file);
-    if (k.fn == scan::Portable) {
+    if (k.find == scan::Portable) {
       first = std::move(w);
     } else {
       EXPECT_EQ(w.values, first.values) << k.name << " differs from the portable kernel";

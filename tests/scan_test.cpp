@@ -40,7 +40,11 @@ Scanned Expected(const std::string& text, std::size_t limit) {
       in = !in;
       start = i;
     }
-    if (in && !Digit(c) && !((c == '+' || c == '-') && i == start)) break;
+    // A sign may start a word when a digit follows it. At the limit, the verdict on a word
+    // changes nothing: it has no end yet.
+    const bool lead =
+        (c == '+' || c == '-') && i == start && (i + 1 == limit || Digit(text[i + 1]));
+    if (in && !Digit(c) && !lead) break;
   }
   const std::size_t upto = out.edges.size() % 2 != 0 ? out.edges.back() : limit;
   for (std::size_t i = 0; i < upto; ++i) out.lines += text[i] == '\n' ? 1u : 0u;
@@ -51,7 +55,7 @@ Scanned Expected(const std::string& text, std::size_t limit) {
 Scanned Found(const scan::Kernel& k, const std::string& text, std::size_t limit) {
   Scanned out;
   out.edges.resize(scan::kGroup + 8);
-  const scan::Found f = k.fn(text.data(), limit, out.edges.data());
+  const scan::Found f = k.find(text.data(), limit, out.edges.data());
   EXPECT_LE(f.edges, limit + 1);
   out.edges.resize(f.edges);
   out.lines = f.lines;
@@ -95,7 +99,8 @@ TEST(Scan, Words) {
       {"  7", {2}},            // runs on to the limit: a start, no end
       {"1 x2 3 ", {0, 1, 2}},  // stops after the start of the bad word
       {"1 2-3 4", {0, 1, 2}},  // a sign inside a word is bad
-      {"- + ", {0, 1, 2, 3}},  // lone signs are not bad bytes; the conversion refuses them
+      {"-5 + 6", {0, 2, 3}},   // a sign alone is a bad word
+      {"+5 -", {0, 2, 3}},     // at the limit: a start, no end, whatever follows
       {"\r\n\f\v", {}},        // whitespace only
       {"99\xa0 1", {0}},       // a no-break space is part of a word
   };

@@ -1,0 +1,102 @@
+// The portable converter: a few multiplies per word, in plain C++ for every processor.
+#include "convert.h"
+
+#include "load.h"
+
+namespace convert {
+namespace {
+
+// The value of the 8 digits in w, each a byte of 0 to 9, the first in its lowest byte, with three
+// multiplies: pairs, fours and eights of digits combine.
+std::uint64_t Eight(std::uint64_t w) {
+  w = w * 10 + (w >> 8);
+  return ((w & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+          ((w >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+         32;
+}
+
+// The value of the 4 digits in w, as in Eight, with two multiplies of 32 bits.
+std::uint32_t Four(std::uint32_t w) {
+  w = w * 10 + (w >> 8);
+  return (w & 0xFF) * 100 + ((w >> 16) & 0xFF);
+}
+
+// The values of the n decimal digits that end at e, for words of up to 4, 8 and 16 digits; any
+// value for any other n. Aligned to the end, the last digits are always the same bytes, whatever
+// n is, so there is no branch on the length: the bytes before the word are masked off as leading
+// zeros. On 32-bit processors, where each 64-bit step takes several instructions, eight digits
+// are two fours in 32-bit words.
+std::uint32_t Value4(const char* e, std::size_t n) {
+  return Four(Load4(e - 4) & static_cast<std::uint32_t>(kKeep[n & 31].low >> 32));
+}
+
+std::uint64_t Value8(const char* e, std::uint64_t keep) {
+  if constexpr (sizeof(std::size_t) >= 8) {
+    return Eight(Load8(e - 8) & keep);
+  } else {
+    return Four(Load4(e - 8) & static_cast<std::uint32_t>(keep)) * 10000 +
+           Four(Load4(e - 4) & static_cast<std::uint32_t>(keep >> 32));
+  }
+}
+
+std::uint64_t Value16(const char* e, std::size_t n) {
+  const Keep& keep = kKeep[n & 31];
+  return Value8(e - 8, keep.high) * 100000000 + Value8(e, keep.low);
+}
+
+// Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8) or at
+// most 16 bytes in range; returns the pair it stopped at. Called with a constant `most`, so that
+// each copy has its own conversion only: the fewer the digits, the fewer the multiplies, and up
+// to 8 digits a value is always in range.
+inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const std::uint32_t* end,
+                                 int*& values, unsigned most) {
+  for (; q != end; q += 2) {
+    const char* const s = p + q[0];
+    const char* const e = p + q[1];
+    const auto neg = static_cast<unsigned>(*s == '-');
+    const unsigned sign = neg | static_cast<unsigned>(*s == '+');
+    const auto n = static_cast<std::size_t>(e - s);
+    const std::size_t digits = n - sign;
+    if (most == 4) {
+      const std::uint32_t v = Value4(e, digits);
+      if (digits - 1 >= 4) break;
+      *values++ = ToInt(neg, v);
+    } else if (most == 8) {
+      const std::uint64_t v = Value8(e, kKeep[digits & 31].low);
+      if (digits - 1 >= 8) break;
+      *values++ = ToInt(neg, v);
+    } else {
+      const std::int64_t v = Signed(neg, Value16(e, digits));
+      if (n - 1 >= 16 || v != static_cast<int>(v)) break;
+      *values++ = static_cast<int>(v);
+    }
+  }
+  return q;
+}
+
+}  // namespace
+
+// The loop for up to 4, 8 or 16 digits, whichever the block's words needed so far, and on to the
+// next when a word needs more: so a file of short numbers takes the cheapest loop throughout, at
+// the price of a mispredicted branch or two per block for one of long ones.
+std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
+                     unsigned& most) {
+  const std::uint32_t* q = edges;
+  const std::uint32_t* const end = edges + 2 * words;
+  int* const first = values;
+  if (most < 4) most = 4;
+  for (;;) {
+    if (most == 4) {
+      q = Take(p, q, end, values, 4);
+    } else if (most == 8) {
+      q = Take(p, q, end, values, 8);
+    } else {
+      q = Take(p, q, end, values, 16);
+    }
+    if (q == end || most == 16) break;
+    most *= 2;
+  }
+  return static_cast<std::size_t>(values - first);
+}
+
+}  // namespace convert

@@ -1,0 +1,63 @@
+// The scanner's second stage: the values of the words whose edges the first stage found.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace convert {
+
+/// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::Fn stores
+/// them: a word's start, then its end; each word digits, or a sign and digits), in order, into
+/// values[0] on, while each word is at most 16 bytes and its value an int; stops at the first
+/// that is not, or after `words`. Returns how many it converted. Reads up to 16 bytes before each
+/// word's end. `most` is the converter's note of how long the block's words were so far, from
+/// which it may choose its loop; the caller sets it to 0 at the start of each block.
+using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
+                           int* values, unsigned& most);
+
+/// The implementations; all give the same values. The portable one is the reference.
+std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
+                     unsigned& most);
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
+                 unsigned& most);
+#endif
+
+/// Magnitude of the most negative value; the most positive is one less.
+constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+
+/// For a word of n digits, row n & 31 masks the 16 bytes before its end (its last 16 digits) to
+/// the low four bits of the bytes that are its digits, a digit's value, and to 0 elsewhere: so
+/// the bytes before the word count as leading zeros. `high` is for the first 8 of the 16 bytes,
+/// `low` for the last 8, in the order of memory, so that a row is also a 16-byte vector. Only
+/// rows 1 to 16 are used. A table, since the same masks made by shifts and compares became
+/// branches on the length, which mispredict on random lengths.
+struct alignas(16) Keep {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+inline constexpr auto kKeep = [] {
+  std::array<Keep, 32> t{};
+  constexpr std::uint64_t kAll = 0x0F0F0F0F0F0F0F0F;
+  for (std::size_t n = 1; n <= 16; ++n) {
+    t[n].low = n >= 8 ? kAll : kAll << (64 - 8 * n);
+    t[n].high = n <= 8 ? 0 : (n == 16 ? kAll : kAll << (64 - 8 * (n - 8)));
+  }
+  return t;
+}();
+
+/// v, negated when neg is 1, as an int; with a mask rather than a branch, since signs come at
+/// random.
+inline int ToInt(unsigned neg, std::uint64_t v) {
+  const std::uint32_t mask = 0u - neg;
+  return static_cast<int>((static_cast<std::uint32_t>(v) ^ mask) - mask);
+}
+
+/// v, negated when neg is 1, in 64 bits: an int when it equals itself cast to one.
+inline std::int64_t Signed(unsigned neg, std::uint64_t v) {
+  const std::uint64_t mask = 0 - std::uint64_t{neg};
+  return static_cast<std::int64_t>((v ^ mask) - mask);
+}
+
+}  // namespace convert
