@@ -1,0 +1,128 @@
+// The converters that turn found words into values: each against a plain reading of its rule,
+// with the exact count it converts, since the enumerator would hide a converter that stops too
+// early (the byte-at-a-time reader then gives the same values, only slower).
+#include "convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scan.h"
+
+namespace {
+
+// Words with 16 bytes of slack before them, which the converters may read, and their edges.
+struct Text {
+  std::string bytes;
+  std::vector<std::uint32_t> edges;
+  const char* Start() const { return bytes.data() + 16; }
+};
+
+Text Join(const std::vector<std::string>& words, char fill) {
+  Text t;
+  t.bytes.assign(16, fill);
+  for (const std::string& w : words) {
+    const auto at = static_cast<std::uint32_t>(t.bytes.size() - 16);
+    t.bytes += w;
+    t.edges.push_back(at);
+    t.edges.push_back(at + static_cast<std::uint32_t>(w.size()));
+    t.bytes += ' ';
+  }
+  return t;
+}
+
+// The rule read plainly: the value of a word of at most 16 bytes that is an int.
+std::optional<int> Value(const std::string& w) {
+  if (w.size() > 16) return std::nullopt;
+  std::int64_t v = 0;
+  for (const char c : w) {
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  }
+  if (w[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::vector<int> Expected(const std::vector<std::string>& words) {
+  std::vector<int> out;
+  for (const std::string& w : words) {
+    const std::optional<int> v = Value(w);
+    if (!v) break;
+    out.push_back(*v);
+  }
+  return out;
+}
+
+// What each kernel's converter gives for the words, handed over in slices of `slice` words as
+// the enumerator hands over its groups, with its note kept from one to the next.
+void ExpectAllConverters(const std::vector<std::string>& words, std::size_t slice) {
+  const std::vector<int> want = Expected(words);
+  for (const char fill : {'9', ' '}) {  // the bytes before the first word must not count
+    const Text t = Join(words, fill);
+    for (const scan::Kernel& k : scan::Available()) {
+      std::vector<int> got(words.size());
+      unsigned most = 0;
+      std::size_t done = 0;
+      while (done < words.size()) {
+        const std::size_t n = std::min(slice, words.size() - done);
+        const std::size_t c =
+            k.convert(t.Start(), t.edges.data() + 2 * done, n, got.data() + done, most);
+        done += c;
+        if (c != n) break;
+      }
+      got.resize(done);
+      ASSERT_EQ(got, want) << k.name << ", slices of " << slice << ", first word '" << words[0]
+                           << "'";
+    }
+  }
+}
+
+TEST(Convert, Words) {
+  const std::vector<std::vector<std::string>> rows = {
+      {"2147483647", "-2147483648", "2147483648", "1"},  // stops at the first out of range
+      {"-2147483649"},
+      {"0", "-0", "+0", "-00", "+7", "-7"},
+      {"0000000000000001", "-000000000000001", "+000002147483647", "00000000000000001"},
+      {"-0000000000000001"},  // 17 bytes
+      {"9999999999999999"},   // 16 digits, out of range
+      {"4444", "55555", "88888888", "999999999", "1000000000", "1", "22"},  // longer, then short
+      {"1", "22", "333", "4444", "-55555", "+666666", "7777777", "-88888888", "999999999",
+       "-1000000000"},
+  };
+  for (const auto& words : rows) {
+    for (const std::size_t slice : {std::size_t{1}, std::size_t{3}, words.size()}) {
+      ExpectAllConverters(words, slice);
+    }
+  }
+}
+
+// Random words of 1 to 18 bytes, some padded with zeros, and in range or just out of it.
+TEST(Convert, RandomWords) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::string> words;
+    const std::size_t count = 1 + rng() % 300;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string w;
+      do {  // mostly in range, so that the converters get far, and now and then not
+        w.clear();
+        const auto sign = rng() % 4;
+        if (sign == 0) w += '-';
+        if (sign == 1) w += '+';
+        const std::size_t digits = 1 + rng() % (round % 4 == 0 ? 17 : (round % 4 == 1 ? 4 : 10));
+        for (std::size_t d = 0; d < digits; ++d) {
+          const bool zero = rng() % 3 == 0 && d + 10 < digits;  // leading zeros of long words
+          w += zero ? '0' : static_cast<char>('0' + rng() % 10);
+        }
+      } while (!Value(w) && rng() % 64 != 0);
+      words.push_back(w);
+    }
+    ExpectAllConverters(words, 1 + rng() % 64);
+  }
+}
+
+}  // namespace
