@@ -45,7 +45,7 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
     }
     masks[i] = m;
   }
-  return Edges(masks, n, limit, edges, false);
+  return Edges<TrailingZeros>(masks, n, limit, edges, false);
 }
 
 namespace {

@@ -5,13 +5,13 @@
 #ifdef MAXELEM_X86
 #include <immintrin.h>
 
-#include "scan_edges.h"
-
 #if defined(__GNUC__) || defined(__clang__)
 #define MAXELEM_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 #else
 #define MAXELEM_AVX2
 #endif
+#define MAXELEM_EDGES_TARGET MAXELEM_AVX2
+#include "scan_edges.h"
 
 namespace scan {
 namespace {
@@ -25,6 +25,18 @@ MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
 MAXELEM_AVX2 std::uint64_t Bits(__m256i m, int at) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))} << at;
 }
+
+// tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
+// turn the rounds of stores into branches on the mask running out.
+struct Tzcnt {
+  MAXELEM_AVX2 static unsigned Of(Word x) {
+#if defined(__x86_64__) || defined(_M_X64)
+    return static_cast<unsigned>(_tzcnt_u64(x));
+#else
+    return _tzcnt_u32(x);
+#endif
+  }
+};
 
 }  // namespace
 
@@ -46,7 +58,7 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     }
     masks[i] = m;
   }
-  return Edges(masks, n, limit, edges, true);
+  return Edges<Tzcnt>(masks, n, limit, edges, true);
 }
 
 }  // namespace scan

@@ -12,6 +12,12 @@
 
 #include "scan.h"
 
+// A kernel that includes this file after defining MAXELEM_EDGES_TARGET as its target attribute
+// gets its functions compiled for that target, so that they can inline its own instructions.
+#ifndef MAXELEM_EDGES_TARGET
+#define MAXELEM_EDGES_TARGET
+#endif
+
 namespace scan {
 
 /// The classes of a 64-byte chunk: bit i of each mask stands for byte i.
@@ -29,7 +35,7 @@ constexpr Word kTop = Word{1} << (kBits - 1);
 
 // The number of bits set in x: the instruction where the kernel has it (popcnt), else in plain
 // operations, since compilers make std::popcount a library call without it.
-static inline unsigned Ones(std::uint64_t x, bool popcnt) {
+MAXELEM_EDGES_TARGET static inline unsigned Ones(std::uint64_t x, bool popcnt) {
   if (popcnt) return static_cast<unsigned>(std::popcount(x));
   x -= (x >> 1) & 0x5555555555555555;
   x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
@@ -37,10 +43,18 @@ static inline unsigned Ones(std::uint64_t x, bool popcnt) {
   return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
 }
 
+// The number of zero bits below the lowest set bit of x, for x != 0, in plain C++: the top bit
+// keeps the argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
+// The kernels that have tzcnt give their own.
+struct TrailingZeros {
+  static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
+};
+
 /// The edges of the words in n chunks' masks, as Fn describes them. `popcnt`: the kernel is
-/// compiled for the instruction.
-static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
-                          std::uint32_t* first, bool popcnt) {
+/// compiled for the instruction. Zeros::Of(x): the trailing zeros of x, for x != 0.
+template <class Zeros>
+MAXELEM_EDGES_TARGET static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
+                                               std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
   std::size_t lines = 0;
   std::size_t upto = limit;  // no edge from here on: the end of the text, or past a bad byte
@@ -69,9 +83,9 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
     }
     lines += Ones(lf, popcnt);
     // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
-    // from chunk to chunk, and a loop that ends at it would mispredict. The top bit keeps the
-    // argument of countr_zero nonzero, which spares it a test, and changes no edge stored. On
-    // 32-bit processors each half of the mask goes on its own, in 32-bit operations.
+    // from chunk to chunk, and a loop that ends at it would mispredict. The stores past the
+    // count are of no edge, and the next round writes over them. On 32-bit processors each half
+    // of the mask goes on its own, in 32-bit operations.
     for (unsigned h = 0; h < 64; h += kBits) {
       auto x = static_cast<Word>(edges >> h);
       const auto at = static_cast<std::uint32_t>(64 * i + h);
@@ -79,7 +93,7 @@ static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
       out += Ones(x, popcnt);
       for (; q < out; q += 4) {
         for (int j = 0; j < 4; ++j) {
-          q[j] = at + static_cast<std::uint32_t>(std::countr_zero(x | kTop));
+          q[j] = at + Zeros::Of(x);
           x &= x - 1;
         }
       }

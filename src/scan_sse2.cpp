@@ -55,7 +55,7 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
                   Bits(sign[0], sign[1], sign[2], sign[3]), Bits(lf[0], lf[1], lf[2], lf[3])};
     masks[i] = m;
   }
-  return Edges(masks, n, limit, edges, false);
+  return Edges<TrailingZeros>(masks, n, limit, edges, false);
 }
 
 }  // namespace scan
