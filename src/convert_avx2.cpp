@@ -120,6 +120,61 @@ MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* 
   return q;
 }
 
+// The 16 bytes at a and those at b, as the low and the high half of a vector.
+MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(a))),
+      _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
+}
+
+// Four words a round while all are at most 16 bytes and in range, the common case of long
+// numbers: two words to a 256-bit vector, one 128-bit lane each, and the eights of all four
+// combined by one set of steps, signs and range checks included, and one store for the four.
+// Stops before the first round with a word it cannot take, which is then Take's; returns the pair
+// it stopped at.
+MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_t* q,
+                                               const std::uint32_t* end, int*& values) {
+  const __m256i zero = _mm256_set1_epi8('0');
+  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
+  const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
+  const __m256i myriads = _mm256_set1_epi32(0x00012710);   // 16-bit 10000, 1
+  const __m256i e8 = _mm256_set1_epi64x(100000000);
+  const __m256i most = _mm256_set1_epi64x(INT32_MAX);
+  const __m256i least = _mm256_set1_epi64x(INT32_MIN);
+  for (; end - q >= 8; q += 8) {
+    std::size_t n[4];
+    for (int i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
+    if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= 16) break;
+    const __m256i a = Both(p + q[1] - 16, p + q[3] - 16);  // words 0 and 1
+    const __m256i b = Both(p + q[5] - 16, p + q[7] - 16);  // words 2 and 3
+    const __m256i ka = Both(&kKeep[n[0]], &kKeep[n[1]]);
+    const __m256i kb = Both(&kKeep[n[2]], &kKeep[n[3]]);
+    __m256i x = _mm256_and_si256(_mm256_subs_epu8(a, zero), ka);
+    __m256i y = _mm256_and_si256(_mm256_subs_epu8(b, zero), kb);
+    x = _mm256_madd_epi16(_mm256_maddubs_epi16(x, tens), hundreds);  // fours
+    y = _mm256_madd_epi16(_mm256_maddubs_epi16(y, tens), hundreds);
+    // Eights, in 32-bit lanes: words 0 and 2 in the low 128 bits, 1 and 3 in the high, the first
+    // eight of each word, then its last; then the values in 64-bit lanes, in the order 0, 2, 1, 3.
+    x = _mm256_madd_epi16(_mm256_packus_epi32(x, y), myriads);
+    x = _mm256_add_epi64(_mm256_mul_epu32(x, e8), _mm256_srli_epi64(x, 32));
+    // The minus of each word, summed over its 16 bytes and into the same order.
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i sa = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpeq_epi8(a, minus), ka), none);
+    const __m256i sb = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpeq_epi8(b, minus), kb), none);
+    const __m256i s = _mm256_or_si256(_mm256_unpacklo_epi64(sa, sb), _mm256_unpackhi_epi64(sa, sb));
+    // t: all ones in the lanes of words without a minus; t - (x ^ t) is then x there, -x elsewhere.
+    const __m256i t = _mm256_cmpeq_epi64(s, none);
+    x = _mm256_sub_epi64(t, _mm256_xor_si256(x, t));
+    const __m256i out = _mm256_or_si256(_mm256_cmpgt_epi64(x, most), _mm256_cmpgt_epi64(least, x));
+    if (_mm256_testz_si256(out, out) == 0) break;
+    x = _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(0, 4, 2, 6, 0, 0, 0, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values), _mm256_castsi256_si128(x));
+    values += 4;
+  }
+  return q;
+}
+
 }  // namespace
 
 // The loop for words of up to 4, 8 or 16 bytes, whichever the block's words needed so far, as
@@ -136,7 +191,7 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
     } else if (most == 8) {
       q = Take<8>(p, q, end, values);
     } else {
-      q = Take<16>(p, q, end, values);
+      q = Take<16>(p, TakeSixteens(p, q, end, values), end, values);
     }
     if (q == end || most == 16) break;
     most *= 2;
