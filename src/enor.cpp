@@ -81,12 +81,14 @@ Enor::~Enor() { file.close(); }
 // take (the block's end, a word for ReadWord), one step at a time.
 void Enor::Advance() {
   if (end) return;
+  akt = *cur;  // kept, since Decode writes over vals, and at the end the value stays
+  cur = last = &akt;
   for (;;) {
     if (!refused) {
-      head = 0;
-      count = Decode();
+      const std::size_t count = Decode();
       if (count > 0) {
-        akt = vals[head++];
+        cur = vals.data();
+        last = cur + count - 1;
         return;
       }
     }

@@ -37,16 +37,17 @@ class Enor {
   /// Starts the enumeration: reads the first value, exactly as Next does.
   void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
-  /// Values are decoded a batch at a time; the common step only hands out the next of them.
+  /// Values are decoded a batch at a time; the common step only moves on to the next of them,
+  /// with no store but the pointer's, which is what a caller's loop spends its time on.
   void Next() {
-    if (head < count) {
-      akt = vals[head++];
+    if (cur != last) {
+      ++cur;
     } else {
       Advance();
     }
   }
   /// The value of the latest successful read; kept unchanged once End is true.
-  int Current() const { return akt; }
+  int Current() const { return *cur; }
   bool End() const { return end; }
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
@@ -64,7 +65,7 @@ class Enor {
   void Fail(std::uint64_t at, const char* what, const std::string& shown);
 
   std::ifstream file;
-  int akt = 0;
+  int akt = 0;  // the current value, when it is not in vals
   bool end = false;
 
   scan::Kernel kernel;             // what finds and converts words, chosen once
@@ -81,6 +82,6 @@ class Enor {
   std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
   bool refused = false;            // p is at a word that Decode left to ReadWord
   unsigned most = 0;               // the converter's note on the block's words
-  std::size_t head = 0;            // the next of vals to hand out
-  std::size_t count = 0;           // how many of vals hold values
+  const int* cur = &akt;           // the current value: in vals, or akt
+  const int* last = &akt;          // the last value decoded ahead: Next moves cur up to it
 };
