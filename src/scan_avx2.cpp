@@ -22,8 +22,9 @@ MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + n)), x);
 }
 
-MAXELEM_AVX2 std::uint64_t Bits(__m256i m, int at) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(m))} << at;
+// The top bits of m's bytes.
+MAXELEM_AVX2 std::uint32_t Top(__m256i m) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
 // tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
@@ -41,22 +42,29 @@ struct Tzcnt {
 }  // namespace
 
 MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
+  // Whitespace by one lookup on the low four bits: the entry is the whitespace byte with those
+  // low bits, or 0 where there is none (blank for 0; tab to carriage return for 9 to 13), and a
+  // byte is whitespace when its entry is itself. Bytes of 0x80 or more look up 0.
+  const __m256i spaces =
+      _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0, ' ', 0, 0,
+                       0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
   Masks masks[kGroup / 64];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    Masks m{0, 0, 0, 0};
-    for (int j = 0; j < 64; j += 32) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + j));
-      const __m256i space =
-          _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')), InRange(v, '\t', 5));
-      const __m256i sign = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')),
-                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')));
-      m.space |= Bits(space, j);
-      m.digit |= Bits(InRange(v, '0', 10), j);
-      m.sign |= Bits(sign, j);
-      m.lf |= Bits(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')), j);
+    const __m256i v[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+    std::uint32_t space[2], digit[2], sign[2], lf[2];
+    for (int j = 0; j < 2; ++j) {
+      space[j] = Top(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(spaces, v[j]), v[j]));
+      digit[j] = Top(InRange(v[j], '0', 10));
+      sign[j] = Top(_mm256_or_si256(_mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('+')),
+                                    _mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('-'))));
+      lf[j] = Top(_mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('\n')));
     }
-    masks[i] = m;
+    masks[i].space = space[0] | std::uint64_t{space[1]} << 32;
+    masks[i].digit = digit[0] | std::uint64_t{digit[1]} << 32;
+    masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
+    masks[i].lf = lf[0] | std::uint64_t{lf[1]} << 32;
   }
   return Edges<Tzcnt>(masks, n, limit, edges, true);
 }
