@@ -1,6 +1,6 @@
-// The converter for processors with AVX2: each word's 16 bytes in one vector, combined by
-// multiply-adds. Compiled for AVX2 whatever the build's target, and called only when the
-// processor and the system support it.
+// The converter for processors with AVX2: each word's bytes in a vector lane of their own, the
+// digits combined by multiply-adds, four words at a time where they allow it. Compiled for AVX2
+// whatever the build's target, and called only when the processor and the system support it.
 #include "convert.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
