@@ -78,9 +78,9 @@ Enor::Enor(std::string filename)
 Enor::~Enor() { file.close(); }
 
 // Next has handed out all that Decode found: decodes more, or deals with what Decode cannot
-// take (the block's end, a word for ReadWord), one step at a time.
-void Enor::Advance() {
-  if (end) return;
+// take (the block's end, a word for ReadWord), one step at a time. Returns the new cur.
+const int* Enor::Advance() {
+  if (end) return cur;
   akt = *cur;  // kept, since Decode writes over vals, and at the end the value stays
   cur = last = &akt;
   for (;;) {
@@ -89,17 +89,17 @@ void Enor::Advance() {
       if (count > 0) {
         cur = vals.data();
         last = cur + count - 1;
-        return;
+        return cur;
       }
     }
     if (p != pend) {
       refused = false;
       ReadWord();  // sets akt, or ends the enumeration at a failure
-      return;
+      return cur;
     }
     if (!Refill()) {
       end = true;
-      return;
+      return cur;
     }
   }
 }

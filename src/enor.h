@@ -38,12 +38,14 @@ class Enor {
   void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
   /// Values are decoded a batch at a time; the common step only moves on to the next of them,
-  /// with no store but the pointer's, which is what a caller's loop spends its time on.
+  /// with no store but the pointer's, which is what a caller's loop spends its time on. Advance
+  /// returns the pointer too, so that both ways hand the compiler cur in a register: else it
+  /// reloads cur from memory at the loop's top, and each step waits for the store before it.
   void Next() {
     if (cur != last) {
       ++cur;
     } else {
-      Advance();
+      cur = Advance();
     }
   }
   /// The value of the latest successful read; kept unchanged once End is true.
@@ -57,7 +59,7 @@ class Enor {
   // Values decoded from one group of scanned text: at most one word in every two bytes.
   static constexpr std::size_t kBatch = scan::kGroup / 2;
 
-  void Advance();
+  const int* Advance();
   std::size_t Decode();
   bool Refill();
   void ReadWord();
