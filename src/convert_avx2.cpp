@@ -99,10 +99,10 @@ MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* 
   const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
   for (; end - q >= 8; q += 8) {
     std::size_t n[4];
-    for (int i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
+    for (std::size_t i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
     if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= 4) break;
     std::int32_t w[4];
-    for (int i = 0; i < 4; ++i) std::memcpy(&w[i], p + q[2 * i + 1] - 4, 4);
+    for (std::size_t i = 0; i < 4; ++i) std::memcpy(&w[i], p + q[2 * i + 1] - 4, 4);
     const __m128i raw = _mm_setr_epi32(w[0], w[1], w[2], w[3]);
     const __m128i keep =
         _mm_setr_epi32(static_cast<int>(kKeep4[n[0] & 7]), static_cast<int>(kKeep4[n[1] & 7]),
@@ -144,7 +144,7 @@ MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_
   const __m256i least = _mm256_set1_epi64x(INT32_MIN);
   for (; end - q >= 8; q += 8) {
     std::size_t n[4];
-    for (int i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
+    for (std::size_t i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
     if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= 16) break;
     const __m256i a = Both(p + q[1] - 16, p + q[3] - 16);  // words 0 and 1
     const __m256i b = Both(p + q[5] - 16, p + q[7] - 16);  // words 2 and 3
