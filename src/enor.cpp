@@ -127,9 +127,9 @@ std::size_t Enor::Decode() {
     const std::size_t words = found.edges / 2;
     const std::size_t got = kernel.convert(base, edge.data(), words, values, most);
     const std::uint32_t* const q = edge.data() + 2 * got;
-    if (got !=
-        words) {      // a word the converter refused: ReadWord's, once the values before it are out
-      p = base + *q;  // its line feeds are counted from base when needed
+    // A word the converter refused is ReadWord's, once the values before it are out.
+    if (got != words) {
+      p = base + *q;   // its line feeds are counted from base when needed
       refused = true;  // so that Advance does not scan the group again to find it
       return got;
     }
