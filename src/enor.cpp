@@ -1,3 +1,5 @@
+// Enor: the block reads, the hot loop that decodes a group of words at a time, and the
+// byte-at-a-time reader for what that loop leaves.
 #include "enor.h"
 
 #include <algorithm>  // std::min

@@ -1,3 +1,5 @@
+// The portable kernel (eight bytes at a time in a 64-bit word), and the run-time choice of the
+// kernel from what the processor supports.
 #include "scan.h"
 
 #include "load.h"

@@ -1,3 +1,5 @@
+// Utf16: UTF-16 code units to UTF-8, a chunk at a time, with surrogate pairs and their halves
+// kept across chunks.
 #include "utf16.h"
 
 #include <bit>  // std::endian

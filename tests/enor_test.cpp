@@ -1,3 +1,4 @@
+// The enumerator: values, endings, messages and line numbers, each file read with every kernel.
 #include "enor.h"
 
 #include <gtest/gtest.h>
