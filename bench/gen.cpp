@@ -3,7 +3,9 @@
 // Layouts: wide (ten random full-range integers per line), small (one small integer per line),
 // spaces (long runs of blanks and tabs between integers), crlf (five per line, CR LF ends),
 // short (one integer in -999..9999 per line), mixed (1 to 10 digits, random signs, 1 to 3
-// separators drawn from blank, tab, LF and CR LF). A layout name followed by 16, such as wide16,
+// separators drawn from blank, tab, LF and CR LF), padded (one full-range integer per line,
+// zero-padded to a width drawn from 17 to 24 bytes, its sign included), rare (wide, with one word
+// in a hundred zero-padded to 24 digits). A layout name followed by 16, such as wide16,
 // writes the same text as that layout with the same seed, in UTF-16 LE after the mark FF FE;
 // MEGABYTES counts the text, so that file is twice as large.
 #include <array>
@@ -16,7 +18,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::cerr << "usage: gen wide|small|spaces|crlf|short|mixed[16] MEGABYTES SEED OUT\n";
+    std::cerr << "usage: gen wide|small|spaces|crlf|short|mixed|padded|rare[16] MEGABYTES SEED OUT\n";
     return 2;
   }
   std::string layout = argv[1];
@@ -27,6 +29,12 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[4], std::ios::binary);
 
   const auto full = [&] { return std::to_string(static_cast<std::int32_t>(rng())); };
+  // v with zeros after its sign, up to `width` bytes in all.
+  const auto pad = [](std::string v, std::size_t width) {
+    const std::size_t at = v[0] == '-' ? 1 : 0;
+    if (v.size() < width) v.insert(at, width - v.size(), '0');
+    return v;
+  };
   // A uniform draw from 0..n-1, the same with every standard library (the algorithm of
   // std::uniform_int_distribution is left to each one): draws below 2^64 mod n are redrawn, so
   // that every remainder is equally likely.
@@ -47,12 +55,17 @@ int main(int argc, char** argv) {
   while (written < size) {
     text.clear();
     // one draw per statement: the order of draws within an expression is unspecified
-    if (layout == "wide") {
+    if (layout == "wide" || layout == "rare") {
       for (int i = 0; i < 10; ++i) {
         if (i > 0) text += ' ';
-        text += full();
+        const std::string v = full();
+        // 24 digits after the sign
+        text += layout == "rare" && below(100) == 0 ? pad(v, v[0] == '-' ? 25 : 24) : v;
       }
       text += '\n';
+    } else if (layout == "padded") {
+      const std::string v = full();
+      text = pad(v, static_cast<std::size_t>(17 + below(8))) + '\n';
     } else if (layout == "small") {
       text = std::to_string(rng() % 1000) + '\n';
     } else if (layout == "spaces") {

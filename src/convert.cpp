@@ -44,10 +44,22 @@ std::uint64_t Value16(const char* e, std::size_t n) {
   return Value8(e - 8, keep.high) * 100000000 + Value8(e, keep.low);
 }
 
-// Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8) or at
-// most 16 bytes in range; returns the pair it stopped at. Called with a constant `most`, so that
-// each copy has its own conversion only: the fewer the digits, the fewer the multiplies, and up
-// to 8 digits a value is always in range.
+// Whether the r bytes before b are all '0': the digits of a long word before its last 16. Eight
+// bytes at a time from b back; the last load reads up to 8 bytes before them, masked off.
+bool Zeros(const char* b, std::size_t r) {
+  constexpr std::uint64_t kZeros = 0x3030303030303030;
+  for (; r > 8; r -= 8, b -= 8) {
+    if (Load8(b - 8) != kZeros) return false;
+  }
+  // The last r bytes of the eight are its top ones; none for r = 0.
+  const std::uint64_t tail = r == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * r);
+  return ((Load8(b - 8) ^ kZeros) & tail) == 0;
+}
+
+// Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8), at most
+// 16 bytes in range (16), or in range whatever its length (32); returns the pair it stopped at.
+// Called with a constant `most`, so that each copy has its own conversion only: the fewer the
+// digits, the fewer the multiplies, and up to 8 digits a value is always in range.
 inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const std::uint32_t* end,
                                  int*& values, unsigned most) {
   for (; q != end; q += 2) {
@@ -65,9 +77,15 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
       const std::uint64_t v = Value8(e, kKeep[digits & 31].low);
       if (digits - 1 >= 8) break;
       *values++ = ToInt(neg, v);
-    } else {
+    } else if (most == 16) {
       const std::int64_t v = Signed(neg, Value16(e, digits));
       if (n - 1 >= 16 || v != static_cast<int>(v)) break;
+      *values++ = static_cast<int>(v);
+    } else {
+      // The last 16 digits give the value; any before them must be zeros.
+      const std::size_t last = digits < 16 ? digits : 16;
+      const std::int64_t v = Signed(neg, Value16(e, last));
+      if (v != static_cast<int>(v) || !Zeros(e - 16, digits - last)) break;
       *values++ = static_cast<int>(v);
     }
   }
@@ -76,9 +94,10 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
 
 }  // namespace
 
-// The loop for up to 4, 8 or 16 digits, whichever the block's words needed so far, and on to the
-// next when a word needs more: so a file of short numbers takes the cheapest loop throughout, at
-// the price of a mispredicted branch or two per block for one of long ones.
+// The loop for up to 4 or 8 digits, 16 bytes, or any length, whichever the block's words needed
+// so far, and on to the next when a word needs more: so a file of short numbers takes the
+// cheapest loop throughout, at the price of a mispredicted branch or three per block for one of
+// long ones.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                      unsigned& most) {
   const std::uint32_t* q = edges;
@@ -90,10 +109,12 @@ std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t word
       q = Take(p, q, end, values, 4);
     } else if (most == 8) {
       q = Take(p, q, end, values, 8);
-    } else {
+    } else if (most == 16) {
       q = Take(p, q, end, values, 16);
+    } else {
+      q = Take(p, q, end, values, 32);
     }
-    if (q == end || most == 16) break;
+    if (q == end || most == 32) break;
     most *= 2;
   }
   return static_cast<std::size_t>(values - first);

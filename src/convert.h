@@ -8,11 +8,13 @@
 namespace convert {
 
 /// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::Fn stores
-/// them: a word's start, then its end; each word digits, or a sign and digits), in order, into
-/// values[0] on, while each word is at most 16 bytes and its value an int; stops at the first
-/// that is not, or after `words`. Returns how many it converted. Reads up to 16 bytes before each
-/// word's end. `most` is the converter's note of how long the block's words were so far, from
-/// which it may choose its loop; the caller sets it to 0 at the start of each block.
+/// them: a word's start, then its end; each word digits, or a sign and digits, of any length), in
+/// order, into values[0] on, while each word's value is an int; stops at the first that is not,
+/// or after `words`. Returns how many it converted. A value is an int when its last 16 bytes say
+/// so and every digit before them is 0, so leading zeros never put a word out of range. Reads up
+/// to 32 bytes before each word's end. `most` is the converter's note of how long the block's
+/// words were so far, from which it may choose its loop; the caller sets it to 0 at the start of
+/// each block.
 using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
                            int* values, unsigned& most);
 

@@ -58,8 +58,23 @@ MAXELEM_AVX2 std::uint64_t Value(const char* e, std::size_t n) {
 #endif
 }
 
+// Whether the bytes of [a, b) are all '0' or a sign: the digits of a long word before its last
+// 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
+// masked off, and so does the one load when a word has no such digits.
+MAXELEM_AVX2 bool Zeros(const char* a, const char* b) {
+  const __m128i zero = _mm_set1_epi8('0');
+  for (; b - a > 16; b -= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)) != 0) return false;
+  }
+  const auto r = static_cast<unsigned>(b > a ? b - a : 0);  // the last r bytes of the 16
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+  return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero))) >> (16 - r)) == 0;
+}
+
 // Converts words from edge pair q on while each is at most kMost bytes (4, 8, 16) and, for 16,
-// in range; returns the pair it stopped at. Up to 8 bytes a value is always in range.
+// in range, or for 32 in range whatever its length; returns the pair it stopped at. Up to 8
+// bytes a value is always in range.
 template <unsigned kMost>
 MAXELEM_AVX2 const std::uint32_t* Take(const char* p, const std::uint32_t* q,
                                        const std::uint32_t* end, int*& values) {
@@ -68,13 +83,18 @@ MAXELEM_AVX2 const std::uint32_t* Take(const char* p, const std::uint32_t* q,
     const char* const e = p + q[1];
     const auto neg = static_cast<unsigned>(*s == '-');
     const auto n = static_cast<std::size_t>(e - s);
-    const std::uint64_t u = Value<kMost>(e, n);
     if constexpr (kMost < 16) {
+      const std::uint64_t u = Value<kMost>(e, n);
       if (n - 1 >= kMost) break;
       *values++ = ToInt(neg, u);
-    } else {
-      const std::int64_t v = Signed(neg, u);
+    } else if constexpr (kMost == 16) {
+      const std::int64_t v = Signed(neg, Value<16>(e, n));
       if (n - 1 >= 16 || v != static_cast<int>(v)) break;
+      *values++ = static_cast<int>(v);
+    } else {
+      // The last 16 bytes give the value; any digit before them must be 0.
+      const std::int64_t v = Signed(neg, Value<16>(e, n < 16 ? n : 16));
+      if (v != static_cast<int>(v) || !Zeros(s, e - 16)) break;
       *values++ = static_cast<int>(v);
     }
   }
@@ -127,13 +147,28 @@ MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
       _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
 }
 
-// Four words a round while all are at most 16 bytes and in range, the common case of long
-// numbers: two words to a 256-bit vector, one 128-bit lane each, and the eights of all four
-// combined by one set of steps, signs and range checks included, and one store for the four.
-// Stops before the first round with a word it cannot take, which is then Take's; returns the pair
-// it stopped at.
-MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_t* q,
-                                               const std::uint32_t* end, int*& values) {
+// For a word of n bytes, n <= 32, the masks of the 32 bytes before its end, as kKeep's rows:
+// `last` for the last 16, which hold its value, and `before` for the 16 before them, which hold
+// the rest of it: its sign and leading zeros, or for 17 bytes and more, digits that must be 0.
+struct alignas(16) Keep32 {
+  Keep before;
+  Keep last;
+};
+inline constexpr auto kKeep32 = [] {
+  std::array<Keep32, 64> t{};
+  for (std::size_t n = 1; n <= 32; ++n) t[n] = {kKeep[n > 16 ? n - 16 : 0], kKeep[n > 16 ? 16 : n]};
+  return t;
+}();
+
+// Four words a round while all are at most kMost bytes (16, 32) and in range, the common case of
+// long numbers: two words to a 256-bit vector, one 128-bit lane each, and the eights of all four
+// combined by one set of steps, signs and range checks included, and one store for the four. For
+// 32, the 16 bytes before each word's last 16 too, which must hold no digit but 0. Stops before
+// the first round with a word it cannot take, which is then Take's; returns the pair it stopped
+// at.
+template <unsigned kMost>
+MAXELEM_AVX2 const std::uint32_t* TakeRounds(const char* p, const std::uint32_t* q,
+                                             const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i minus = _mm256_set1_epi8('-');
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -142,14 +177,28 @@ MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_
   const __m256i e8 = _mm256_set1_epi64x(100000000);
   const __m256i most = _mm256_set1_epi64x(INT32_MAX);
   const __m256i least = _mm256_set1_epi64x(INT32_MIN);
+  const __m256i none = _mm256_setzero_si256();
   for (; end - q >= 8; q += 8) {
     std::size_t n[4];
     for (std::size_t i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
-    if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= 16) break;
+    if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= kMost) break;
     const __m256i a = Both(p + q[1] - 16, p + q[3] - 16);  // words 0 and 1
     const __m256i b = Both(p + q[5] - 16, p + q[7] - 16);  // words 2 and 3
-    const __m256i ka = Both(&kKeep[n[0]], &kKeep[n[1]]);
-    const __m256i kb = Both(&kKeep[n[2]], &kKeep[n[3]]);
+    const __m256i ka = Both(&kKeep32[n[0]].last, &kKeep32[n[1]].last);
+    const __m256i kb = Both(&kKeep32[n[2]].last, &kKeep32[n[3]].last);
+    __m256i ma = _mm256_and_si256(_mm256_cmpeq_epi8(a, minus), ka);
+    __m256i mb = _mm256_and_si256(_mm256_cmpeq_epi8(b, minus), kb);
+    if constexpr (kMost > 16) {
+      const __m256i ba = Both(p + q[1] - 32, p + q[3] - 32);
+      const __m256i bb = Both(p + q[5] - 32, p + q[7] - 32);
+      const __m256i kba = Both(&kKeep32[n[0]].before, &kKeep32[n[1]].before);
+      const __m256i kbb = Both(&kKeep32[n[2]].before, &kKeep32[n[3]].before);
+      const __m256i high = _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(ba, zero), kba),
+                                           _mm256_and_si256(_mm256_cmpgt_epi8(bb, zero), kbb));
+      if (_mm256_testz_si256(high, high) == 0) break;
+      ma = _mm256_or_si256(ma, _mm256_and_si256(_mm256_cmpeq_epi8(ba, minus), kba));
+      mb = _mm256_or_si256(mb, _mm256_and_si256(_mm256_cmpeq_epi8(bb, minus), kbb));
+    }
     __m256i x = _mm256_and_si256(_mm256_subs_epu8(a, zero), ka);
     __m256i y = _mm256_and_si256(_mm256_subs_epu8(b, zero), kb);
     x = _mm256_madd_epi16(_mm256_maddubs_epi16(x, tens), hundreds);  // fours
@@ -158,10 +207,9 @@ MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_
     // eight of each word, then its last; then the values in 64-bit lanes, in the order 0, 2, 1, 3.
     x = _mm256_madd_epi16(_mm256_packus_epi32(x, y), myriads);
     x = _mm256_add_epi64(_mm256_mul_epu32(x, e8), _mm256_srli_epi64(x, 32));
-    // The minus of each word, summed over its 16 bytes and into the same order.
-    const __m256i none = _mm256_setzero_si256();
-    const __m256i sa = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpeq_epi8(a, minus), ka), none);
-    const __m256i sb = _mm256_sad_epu8(_mm256_and_si256(_mm256_cmpeq_epi8(b, minus), kb), none);
+    // The minus of each word, summed over its bytes and into the same order.
+    const __m256i sa = _mm256_sad_epu8(ma, none);
+    const __m256i sb = _mm256_sad_epu8(mb, none);
     const __m256i s = _mm256_or_si256(_mm256_unpacklo_epi64(sa, sb), _mm256_unpackhi_epi64(sa, sb));
     // t: all ones in the lanes of words without a minus; t - (x ^ t) is then x there, -x elsewhere.
     const __m256i t = _mm256_cmpeq_epi64(s, none);
@@ -175,10 +223,24 @@ MAXELEM_AVX2 const std::uint32_t* TakeSixteens(const char* p, const std::uint32_
   return q;
 }
 
+// Words of any length: rounds of four while they allow it, and a round they refuse one word at
+// a time, then rounds again, so that a rare word of over 32 bytes costs one round, not the rest
+// of the group. Returns the pair it stopped at.
+MAXELEM_AVX2 const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
+                                          const std::uint32_t* end, int*& values) {
+  for (;;) {
+    q = TakeRounds<32>(p, q, end, values);
+    const std::uint32_t* const stop = end - q >= 8 ? q + 8 : end;
+    const std::uint32_t* const r = Take<32>(p, q, stop, values);
+    if (r != stop || r == end) return r;
+    q = r;
+  }
+}
+
 }  // namespace
 
-// The loop for words of up to 4, 8 or 16 bytes, whichever the block's words needed so far, as
-// in the portable converter.
+// The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
+// needed so far, as in the portable converter.
 MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
                               int* values, unsigned& most) {
   const std::uint32_t* q = edges;
@@ -190,10 +252,12 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
       q = Take<4>(p, TakeFours(p, q, end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, q, end, values);
+    } else if (most == 16) {
+      q = Take<16>(p, TakeRounds<16>(p, q, end, values), end, values);
     } else {
-      q = Take<16>(p, TakeSixteens(p, q, end, values), end, values);
+      q = TakeAny(p, q, end, values);
     }
-    if (q == end || most == 16) break;
+    if (q == end || most == 32) break;
     most *= 2;
   }
   return static_cast<std::size_t>(values - first);

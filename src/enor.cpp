@@ -14,9 +14,9 @@
 namespace {
 
 // Slack around the block's data in buf: before it for the loads that end at a word's end, which
-// reach 16 bytes back; after it for the kernels, which read whole 64-byte chunks and mask off
+// reach 32 bytes back; after it for the kernels, which read whole 64-byte chunks and mask off
 // what lies past the data.
-constexpr std::size_t kFront = 16;
+constexpr std::size_t kFront = 32;
 constexpr std::size_t kBack = 64;
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
@@ -106,16 +106,21 @@ const int* Enor::Advance() {
   }
 }
 
-// The hot loop: turns the common words ahead of p into values, a group of text at a time, and
-// stops at anything else, leaving p at the end of the block or at the start of a word for
-// ReadWord. p is at the start of the data, or at or after whitespace.
+// The hot loop: turns the words ahead of p into values, a group of text at a time, and stops at
+// anything else, leaving p at the end of the block or at the start of a word for ReadWord. p is
+// at the start of the data, or at or after whitespace.
 //
 // It is shaped so that no word waits for the one before it. The kernel finds the group's word
 // edges with vector compares and bit operations, and checks its bytes, so each word is then
 // converted from its own two edges alone, and the processor overlaps the conversions of many
-// words. A common word is a sign and 1 to 16 digits in range, ending inside the block. Anything
-// else (a bad word, a longer one, one across the block's end) goes to ReadWord, outside this
-// loop.
+// words. Every word in range that ends inside the group is converted there, whatever its
+// leading zeros. What is left to ReadWord, outside this loop, is a word across the block's end,
+// one longer than a group, and a bad or out-of-range word, which ends the enumeration.
+//
+// No byte is scanned twice: each group starts where the last one's words were all taken, at
+// the start of a word that runs past it (so only that word's own bytes are scanned again), or
+// right after a word that ReadWord took, which began in a group of its own (a word across the
+// block's end, or one longer than a group: either way nothing after it was scanned yet).
 std::size_t Enor::Decode() {
   std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
   int* const values = vals.data();

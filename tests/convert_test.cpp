@@ -6,27 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "bounds.h"
 #include "scan.h"
 
 namespace {
 
-// Words with 16 bytes of slack before them, which the converters may read, and their edges.
+// Words with 32 bytes of slack before them, which the converters may read, and their edges.
+constexpr std::size_t kSlack = 32;
+
 struct Text {
   std::string bytes;
   std::vector<std::uint32_t> edges;
-  const char* Start() const { return bytes.data() + 16; }
+  const char* Start() const { return bytes.data() + kSlack; }
 };
 
 Text Join(const std::vector<std::string>& words, char fill) {
   Text t;
-  t.bytes.assign(16, fill);
+  t.bytes.assign(kSlack, fill);
   for (const std::string& w : words) {
-    const auto at = static_cast<std::uint32_t>(t.bytes.size() - 16);
+    const auto at = static_cast<std::uint32_t>(t.bytes.size() - kSlack);
     t.bytes += w;
     t.edges.push_back(at);
     t.edges.push_back(at + static_cast<std::uint32_t>(w.size()));
@@ -35,12 +40,12 @@ Text Join(const std::vector<std::string>& words, char fill) {
   return t;
 }
 
-// The rule read plainly: the value of a word of at most 16 bytes that is an int.
+// The rule read plainly: the value of a word that is an int, whatever its leading zeros.
 std::optional<int> Value(const std::string& w) {
-  if (w.size() > 16) return std::nullopt;
   std::int64_t v = 0;
   for (const char c : w) {
     if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+    if (v > std::int64_t{1} << 31) return std::nullopt;
   }
   if (w[0] == '-') v = -v;
   if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
@@ -87,8 +92,11 @@ TEST(Convert, Words) {
       {"-2147483649"},
       {"0", "-0", "+0", "-00", "+7", "-7"},
       {"0000000000000001", "-000000000000001", "+000002147483647", "00000000000000001"},
-      {"-0000000000000001"},  // 17 bytes
+      {"-0000000000000001", "+0000000000000000000000002147483647",
+       bounds::Cat({"-", std::string(900, '0')})},
       {"9999999999999999"},   // 16 digits, out of range
+      {"10000000000000000"},  // 17 digits, out of range by its first
+      {bounds::Cat({"-", std::string(40, '0'), "2147483649"})},
       {"4444", "55555", "88888888", "999999999", "1000000000", "1", "22"},  // longer, then short
       {"1", "22", "333", "4444", "-55555", "+666666", "7777777", "-88888888", "999999999",
        "-1000000000"},
@@ -100,7 +108,23 @@ TEST(Convert, Words) {
   }
 }
 
-// Random words of 1 to 18 bytes, some padded with zeros, and in range or just out of it.
+// Each word at a bound of a converter's loop at each place of the first rounds of four, after a
+// first word that has moved the loop up to where the rounds meet it: a loop that takes one byte
+// too many or a value one past the range gives other values than the rule, or more of them.
+TEST(Convert, BoundsAtEveryPlaceOfARound) {
+  const std::vector<std::string> movers = bounds::Movers();
+  const std::vector<std::string> words = bounds::Words();
+  for (const std::string& mover : movers) {
+    for (const std::string& bound : words) {
+      for (std::size_t place = 1; place <= bounds::kPlaces; ++place) {
+        const std::vector<std::string> row = bounds::Row(mover, bound, place);
+        ExpectAllConverters(row, row.size());
+      }
+    }
+  }
+}
+
+// Random words of 1 to 41 bytes, some padded with zeros, and in range or just out of it.
 TEST(Convert, RandomWords) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 200; ++round) {
@@ -113,9 +137,10 @@ TEST(Convert, RandomWords) {
         const auto sign = rng() % 4;
         if (sign == 0) w += '-';
         if (sign == 1) w += '+';
-        const std::size_t digits = 1 + rng() % (round % 4 == 0 ? 17 : (round % 4 == 1 ? 4 : 10));
+        const std::size_t digits = 1 + rng() % (round % 4 == 0 ? 40 : (round % 4 == 1 ? 4 : 10));
         for (std::size_t d = 0; d < digits; ++d) {
-          const bool zero = rng() % 3 == 0 && d + 10 < digits;  // leading zeros of long words
+          // leading zeros of long words: all of them in some rounds
+          const bool zero = (round % 8 == 0 || rng() % 3 == 0) && d + 10 < digits;
           w += zero ? '0' : static_cast<char>('0' + rng() % 10);
         }
       } while (!Value(w) && rng() % 64 != 0);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bounds.h"
 #include "reference.h"
 #include "temp_dir.h"
 #include "utf16_text.h"
@@ -128,6 +129,20 @@ const Case kCases[] = {
     {"out_of_range_then_letter", "99999999999x", {}, ":1: not an integer: '99999999999x'"},
     {"word_of_40_bytes_shown_whole", a * 40, {}, ":1: not an integer: '" + a * 40 + "'"},
     {"longer_word_cut_at_40", a * 41, {}, ":1: not an integer: '" + a * 40 + "...'"},
+    {"zero_padded_to_17_to_34_bytes",
+     "00000000000000001 -0000000000000002147483648\n+000000000000000000000000002147483647 "
+     "0000000000000000000000000000000042",
+     {1, -2147483648, 2147483647, 42},
+     ""},
+    {"digit_before_the_last_16_is_out_of_range",
+     "5\n10000000000000000000",
+     {5},
+     ":2: out of range: '10000000000000000000'"},
+    {"padded_one_below_min",
+     "7 -0000000000000000002147483649",
+     {7},
+     ":1: out of range: "
+     "'-0000000000000000002147483649'"},
     {"long_number_out_of_range",
      "1" + std::string(50, '0'),
      {},
@@ -399,6 +414,22 @@ TEST(EnorDifferential, RandomValidFileInUtf16) {
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
     SCOPED_TRACE(NameOf(order));
     ExpectSameAsReference(Utf16File(text, order));
+  }
+}
+
+// Each word at a bound of the converters' loops, at each place of the first rounds of four of a
+// file, after a first word that moves the loop up to where the rounds meet it.
+TEST(EnorDifferential, BoundWordsInRounds) {
+  for (const std::string& mover : bounds::Movers()) {
+    for (const std::string& word : bounds::Words()) {
+      for (std::size_t place = 1; place <= bounds::kPlaces; ++place) {
+        std::string text;
+        for (const std::string& w : bounds::Row(mover, word, place)) text += w + "\n";
+        SCOPED_TRACE(text);
+        ExpectSameAsReference(text);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
   }
 }
 
