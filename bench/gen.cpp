@@ -18,7 +18,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::cerr << "usage: gen wide|small|spaces|crlf|short|mixed|padded|rare[16] MEGABYTES SEED OUT\n";
+    std::cerr
+        << "usage: gen wide|small|spaces|crlf|short|mixed|padded|rare[16] MEGABYTES SEED OUT\n";
     return 2;
   }
   std::string layout = argv[1];

@@ -120,7 +120,8 @@ const int* Enor::Advance() {
 // No byte is scanned twice: each group starts where the last one's words were all taken, at
 // the start of a word that runs past it (so only that word's own bytes are scanned again), or
 // right after a word that ReadWord took, which began in a group of its own (a word across the
-// block's end, or one longer than a group: either way nothing after it was scanned yet).
+// block's end, or one longer than a group: either way nothing after it was scanned yet). Only a
+// bad word's group is scanned again from the word on, once, just before the enumeration ends.
 std::size_t Enor::Decode() {
   std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
   int* const values = vals.data();
