@@ -75,7 +75,7 @@ def draw(groups, caption, out):
     colours = {name: plt.get_cmap("tab10")(i % 10) for i, name in enumerate(tools)}
     height = 0.8
     rows = sum(max(len(g), 1) + 1 for _, g in groups)
-    fig, ax = plt.subplots(figsize=(9, 1.2 + 0.19 * rows))
+    fig, ax = plt.subplots(figsize=(10, 1.2 + 0.19 * rows))
     ticks = []
     y = 0.0
     top = max((rate for _, g in groups for _, rate in g), default=1.0)
@@ -94,7 +94,7 @@ def draw(groups, caption, out):
     ax.set_xlabel("MB/s of input text (higher is faster)")
     ax.grid(axis="x", alpha=0.3)
     ax.set_axisbelow(True)
-    ax.legend(loc="lower right", fontsize=8)
+    ax.legend(loc="upper left", bbox_to_anchor=(1.01, 1), fontsize=8, frameon=False)
     ax.set_title("maxelem and other tools, MB/s per input layout")
     fig.text(0.01, 0.01, caption, fontsize=7, va="bottom", wrap=True)
     fig.tight_layout(rect=(0, 0.6 / fig.get_figheight(), 1, 1))
