@@ -1,9 +1,11 @@
 # CPack settings, included from CMakeLists.txt after the install rules. The packages hold exactly
-# what `cmake --install` installs: the program, README.md and examples/in.txt, never the tests.
-#   Windows: maxelem-VERSION-win32.zip, flat: maxelem.exe and README.md at its top level, and
-#            examples/in.txt, so that the example runs as in the source tree.
+# what `cmake --install` installs, never the tests; the .deb adds what Debian wants on top.
+#   Windows: maxelem-VERSION-win32.zip, flat: maxelem.exe, README.md and LICENSE.txt at its top
+#            level, and examples/in.txt, so that the example runs as in the source tree.
 #   Linux:   maxelem_VERSION_ARCH.deb and maxelem-VERSION-linux-PROCESSOR.tar.gz, laid out by
-#            GNUInstallDirs (bin/, share/doc/maxelem/).
+#            GNUInstallDirs (bin/, share/doc/maxelem/ with the copyright file, share/man/man1/).
+#            In the .deb the manual page is gzipped, and debian/changelog is added as
+#            share/doc/maxelem/changelog.gz, both with gzip -9n as Debian's policy asks.
 
 set(MAXELEM_PACKAGE_CONTACT
     "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
@@ -54,7 +56,23 @@ if(CPACK_GENERATOR STREQUAL "DEB")
     message(FATAL_ERROR "dpkg-shlibdeps not found, so the .deb would have no Depends: "
                         "install the Debian package dpkg-dev")
   endif()
+  set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_MAXELEM_BINARY_DIR}/CPackDebianFiles.cmake")
 endif()
+]])
+  # Run in cpack for the .deb only, on the installed files before they are packed: -n leaves
+  # out the file's name and time, so the same files give the same package.
+  set(CPACK_MAXELEM_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(CPACK_MAXELEM_BINARY_DIR "${PROJECT_BINARY_DIR}")
+  file(WRITE "${PROJECT_BINARY_DIR}/CPackDebianFiles.cmake" [[
+set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(man "${root}/share/man/man1/maxelem.1")
+set(doc "${root}/share/doc/maxelem")
+if(NOT EXISTS "${man}" OR NOT IS_DIRECTORY "${doc}")
+  message(FATAL_ERROR "the .deb's files are not in ${root}")
+endif()
+execute_process(COMMAND gzip -9nf "${man}" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND gzip -9n -c "${CPACK_MAXELEM_SOURCE_DIR}/debian/changelog"
+                OUTPUT_FILE "${doc}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
 ]])
 endif()
 
