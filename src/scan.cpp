@@ -32,7 +32,7 @@ std::uint64_t Gather(std::uint64_t x) { return (((x >> 7) & kOnes) * 0x010204081
 
 // Eight bytes at a time in a 64-bit word, for processors without a kernel of their own.
 Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
-  Masks masks[kGroup / 64];
+  Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
     Masks m{0, 0, 0, 0};
@@ -47,7 +47,9 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
     }
     masks[i] = m;
   }
-  return Edges<TrailingZeros>(masks, n, limit, edges, false);
+  masks[n].digit = 0;
+  const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
+  return {s.edges, Lines(masks, s.upto, false)};
 }
 
 namespace {

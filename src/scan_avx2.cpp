@@ -48,25 +48,50 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   const __m256i spaces =
       _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0, ' ', 0, 0,
                        0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
-  Masks masks[kGroup / 64];
+  const __m256i nl = _mm256_set1_epi8('\n');
+  Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
+  // Line feeds are counted in the vectors, each byte lane adding one per line feed (a group
+  // gives a lane at most 2 * kGroup / 64), rather than from a mask of them: that takes no
+  // movemask, no popcount, and the bytes past the limit are taken off once at the end.
+  __m256i lf = _mm256_setzero_si256();
+  const char* const text = p;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
     const __m256i v[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
-    std::uint32_t space[2], digit[2], sign[2], lf[2];
+    std::uint32_t space[2], digit[2], sign[2];
     for (int j = 0; j < 2; ++j) {
       space[j] = Top(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(spaces, v[j]), v[j]));
       digit[j] = Top(InRange(v[j], '0', 10));
       sign[j] = Top(_mm256_or_si256(_mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('+')),
                                     _mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('-'))));
-      lf[j] = Top(_mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('\n')));
+      lf = _mm256_sub_epi8(lf, _mm256_cmpeq_epi8(v[j], nl));
     }
     masks[i].space = space[0] | std::uint64_t{space[1]} << 32;
     masks[i].digit = digit[0] | std::uint64_t{digit[1]} << 32;
     masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
-    masks[i].lf = lf[0] | std::uint64_t{lf[1]} << 32;
   }
-  return Edges<Tzcnt>(masks, n, limit, edges, true);
+  masks[n].digit = 0;
+  const Span s = Edges<Tzcnt>(masks, n, limit, edges, true);
+  if (s.upto != limit) {  // rare: the lines up to a bad word, one byte at a time
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < s.upto; ++i) lines += text[i] == '\n' ? 1 : 0;
+    return {s.edges, lines};
+  }
+  // The sum of the lanes, less the line feeds of the last chunk past the limit.
+  const __m256i sums = _mm256_sad_epu8(lf, _mm256_setzero_si256());
+  const __m128i sum =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  const auto all = static_cast<std::uint32_t>(
+      _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum))));
+  const char* const end = text + 64 * (n - 1);
+  const std::uint64_t past =
+      (Top(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end)), nl)) |
+       std::uint64_t{Top(
+           _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end + 32)), nl))}
+           << 32) &
+      ~(limit % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (limit % 64)) - 1);
+  return {s.edges, all - Ones(past, true)};
 }
 
 }  // namespace scan

@@ -50,56 +50,80 @@ struct TrailingZeros {
   static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
 
-/// The edges of the words in n chunks' masks, as Fn describes them. `popcnt`: the kernel is
-/// compiled for the instruction. Zeros::Of(x): the trailing zeros of x, for x != 0.
+// Stores the offsets of the set bits of x, plus `at`, from out on; returns the end of them. In
+// rounds of 4 stores whatever the count, rather than a branch per edge: the count varies from
+// chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
+// no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
+// on its own, in 32-bit operations.
 template <class Zeros>
-MAXELEM_EDGES_TARGET static inline Found Edges(const Masks* masks, std::size_t n, std::size_t limit,
-                                               std::uint32_t* first, bool popcnt) {
+MAXELEM_EDGES_TARGET static inline std::uint32_t* Put(std::uint64_t bits, std::uint32_t at,
+                                                      std::uint32_t* out, bool popcnt) {
+  for (unsigned h = 0; h < 64; h += kBits) {
+    auto x = static_cast<Word>(bits >> h);
+    std::uint32_t* q = out;
+    out += Ones(x, popcnt);
+    for (; q < out; q += 4) {
+      for (int j = 0; j < 4; ++j) {
+        q[j] = at + h + Zeros::Of(x);
+        x &= x - 1;
+      }
+    }
+  }
+  return out;
+}
+
+/// What Edges found: how many edges it stored, and where the words it found end: at the limit,
+/// or one past the first bad byte.
+struct Span {
+  std::size_t edges;
+  std::size_t upto;
+};
+
+/// The edges of the words in n chunks' masks, as Fn describes them, and where they end. masks[n]
+/// must be there, its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
+/// Zeros::Of(x): the trailing zeros of x, for x != 0. The lines are the kernel's to count, up to
+/// `upto`.
+template <class Zeros>
+MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n, std::size_t limit,
+                                              std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
-  std::size_t lines = 0;
-  std::size_t upto = limit;  // no edge from here on: the end of the text, or past a bad byte
-  std::uint64_t carry = 0;   // the byte before the chunk is in a word
-  for (std::size_t i = 0; i < n && 64 * i < upto; ++i) {
+  std::uint64_t carry = 0;  // the byte before the chunk is in a word
+  // The bytes of the last chunk that are text: a whole chunk, or the low bits below the limit.
+  const std::size_t tail = limit - 64 * (n - 1);
+  const std::uint64_t last = tail == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
+  for (std::size_t i = 0; i < n; ++i) {
     const Masks& m = masks[i];
     // A word starts at a byte that is not whitespace after one that is, and ends at the next
     // whitespace: both are bits where the "in a word" mask changes.
     const std::uint64_t word = ~m.space;
     const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
     carry = word >> 63;
-    std::uint64_t edges = word ^ prev;
+    const std::uint64_t text = i + 1 < n ? ~std::uint64_t{0} : last;
+    std::uint64_t edges = (word ^ prev) & text;
     // A sign may start a word when a digit follows it; past the chunk, the next one's first byte.
     // (Past the text, whatever the chunk holds: a word that runs on to the limit has no end, so
     // its verdict changes no edge.)
-    const std::uint64_t next = i + 1 < n ? masks[i + 1].digit << 63 : 0;
-    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | next);
-    const std::uint64_t bad = word & ~m.digit & ~lead;
-    if (bad != 0)
-      upto = std::min(upto, 64 * i + static_cast<std::size_t>(std::countr_zero(bad)) + 1);
-    std::uint64_t lf = m.lf;
-    if (upto - 64 * i < 64) {
-      const std::uint64_t below = (std::uint64_t{1} << (upto - 64 * i)) - 1;
-      edges &= below;
-      lf &= below;  // up to a bad word's start, which a bad byte or the limit follows
+    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (masks[i + 1].digit << 63));
+    const std::uint64_t bad = word & ~m.digit & ~lead & text;
+    const auto at = static_cast<std::uint32_t>(64 * i);
+    if (bad != 0) {  // rare: the edges stop after the start of the bad word
+      const auto b = static_cast<unsigned>(std::countr_zero(bad));
+      out = Put<Zeros>(edges & ((std::uint64_t{2} << b) - 1), at, out, popcnt);
+      return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
-    lines += Ones(lf, popcnt);
-    // Rounds of 4 stores whatever the count, rather than a branch per edge: the count varies
-    // from chunk to chunk, and a loop that ends at it would mispredict. The stores past the
-    // count are of no edge, and the next round writes over them. On 32-bit processors each half
-    // of the mask goes on its own, in 32-bit operations.
-    for (unsigned h = 0; h < 64; h += kBits) {
-      auto x = static_cast<Word>(edges >> h);
-      const auto at = static_cast<std::uint32_t>(64 * i + h);
-      std::uint32_t* q = out;
-      out += Ones(x, popcnt);
-      for (; q < out; q += 4) {
-        for (int j = 0; j < 4; ++j) {
-          q[j] = at + Zeros::Of(x);
-          x &= x - 1;
-        }
-      }
-    }
+    out = Put<Zeros>(edges, at, out, popcnt);
   }
-  return {static_cast<std::size_t>(out - first), lines};
+  return {static_cast<std::size_t>(out - first), limit};
+}
+
+/// The line feeds in the first `upto` bytes of the chunks whose masks are at `masks`.
+MAXELEM_EDGES_TARGET static inline std::size_t Lines(const Masks* masks, std::size_t upto,
+                                                     bool popcnt) {
+  std::size_t lines = 0;
+  std::size_t i = 0;
+  for (; 64 * (i + 1) <= upto; ++i) lines += Ones(masks[i].lf, popcnt);
+  if (upto % 64 != 0) lines += Ones(masks[i].lf & ((std::uint64_t{1} << (upto % 64)) - 1), popcnt);
+  return lines;
 }
 
 }  // namespace scan

@@ -38,7 +38,7 @@ MAXELEM_SSE2 std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
 }  // namespace
 
 MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) {
-  Masks masks[kGroup / 64];
+  Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
     __m128i space[4], digit[4], sign[4], lf[4];
@@ -55,7 +55,9 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
                   Bits(sign[0], sign[1], sign[2], sign[3]), Bits(lf[0], lf[1], lf[2], lf[3])};
     masks[i] = m;
   }
-  return Edges<TrailingZeros>(masks, n, limit, edges, false);
+  masks[n].digit = 0;
+  const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
+  return {s.edges, Lines(masks, s.upto, false)};
 }
 
 }  // namespace scan
