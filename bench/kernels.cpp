@@ -1,0 +1,77 @@
+// Times the enumeration of one file with each kernel that this processor can run, side by side in
+// one process: the kernels take turns, a run each, so that the machine's ups and downs fall on
+// all of them alike. Prints each one's median time and its ratio to the portable kernel, after
+// checking that all of them find the same largest value and the same ending.
+//   maxelem_kernels [FILE [RUNS]]     default in.txt, 11 runs
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "enor.h"
+#include "scan.h"
+
+namespace {
+
+struct Outcome {
+  long long max = 0;
+  std::size_t count = 0;
+  std::string err;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Enumerate(const std::string& file) {
+  Outcome o;
+  Enor e(file);
+  for (e.First(); !e.End(); e.Next()) {
+    if (o.count++ == 0 || e.Current() > o.max) o.max = e.Current();
+  }
+  o.err = e.Error();
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string file = argc > 1 ? argv[1] : "in.txt";
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 11;
+  if (runs < 1) {
+    std::fprintf(stderr, "usage: maxelem_kernels [FILE [RUNS]]\n");
+    return 2;
+  }
+  const auto kernels = scan::Available();
+  std::vector<std::vector<double>> times(kernels.size());
+  std::vector<Outcome> outcomes(kernels.size());
+  for (int run = 0; run <= runs; ++run) {  // run 0 warms the caches and is not counted
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+      scan::Use(kernels[k]);
+      const auto start = std::chrono::steady_clock::now();
+      outcomes[k] = Enumerate(file);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      if (run > 0) times[k].push_back(took.count());
+    }
+  }
+  for (std::size_t k = 1; k < kernels.size(); ++k) {
+    if (!(outcomes[k] == outcomes[0])) {
+      std::fprintf(stderr, "maxelem_kernels: %s: the %s kernel differs from the portable one\n",
+                   file.c_str(), kernels[k].name);
+      return 1;
+    }
+  }
+  std::printf(
+      "| kernel   | median s | ratio to portable |\n|----------|----------|-------------------|\n");
+  double portable = 0;
+  for (std::size_t k = 0; k < kernels.size(); ++k) {
+    std::vector<double>& t = times[k];
+    std::sort(t.begin(), t.end());
+    const double median =
+        t.size() % 2 != 0 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    if (k == 0) portable = median;
+    std::printf("| %-8s | %8.4f | %17.2f |\n", kernels[k].name, median, portable / median);
+  }
+  std::printf("%zu values, largest %lld%s%s\n", outcomes[0].count, outcomes[0].max,
+              outcomes[0].err.empty() ? "" : "; ended: ", outcomes[0].err.c_str());
+  return 0;
+}
