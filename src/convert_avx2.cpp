@@ -6,7 +6,6 @@
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 #include <immintrin.h>
 
-#include <array>
 #include <cstring>  // std::memcpy
 
 #if defined(__GNUC__) || defined(__clang__)

@@ -54,6 +54,7 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   // Line feeds are counted in the vectors, each byte lane adding one per line feed (a group
   // gives a lane at most 2 * kGroup / 64), rather than from a mask of them: that takes no
   // movemask, no popcount, and the bytes past the limit are taken off once at the end.
+  static_assert(2 * kGroup / 64 < 256, "a byte lane counts a group's line feeds");
   __m256i lf = _mm256_setzero_si256();
   const char* const text = p;
   for (std::size_t i = 0; i < n; ++i, p += 64) {

@@ -50,7 +50,7 @@ struct TrailingZeros {
   static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
 
-// Stores the offsets of the set bits of x, plus `at`, from out on; returns the end of them. In
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them. In
 // rounds of 4 stores whatever the count, rather than a branch per edge: the count varies from
 // chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
 // no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
