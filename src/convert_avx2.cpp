@@ -158,7 +158,7 @@ struct alignas(16) Keep32 {
   Keep last;
 };
 inline constexpr auto kKeep32 = [] {
-  std::array<Keep32, 64> t{};
+  std::array<Keep32, 33> t{};
   for (std::size_t n = 1; n <= 32; ++n) t[n] = {kKeep[n > 16 ? n - 16 : 0], kKeep[n > 16 ? 16 : n]};
   return t;
 }();

@@ -74,25 +74,23 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   }
   masks[n].digit = 0;
   const Span s = Edges<Tzcnt>(masks, n, limit, edges, true);
-  if (s.upto != limit) {  // rare: the lines up to a bad word, one byte at a time
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < s.upto; ++i) lines += text[i] == '\n' ? 1 : 0;
-    return {s.edges, lines};
-  }
-  // The sum of the lanes, less the line feeds of the last chunk past the limit.
+  // The sum of the lanes, less the line feeds from where the words end on: past the limit in
+  // the last chunk, or after a bad word's first bad byte.
   const __m256i sums = _mm256_sad_epu8(lf, _mm256_setzero_si256());
   const __m128i sum =
       _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-  const auto all = static_cast<std::uint32_t>(
-      _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum))));
-  const char* const end = text + 64 * (n - 1);
-  const std::uint64_t past =
-      (Top(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end)), nl)) |
-       std::uint64_t{Top(
-           _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end + 32)), nl))}
-           << 32) &
-      ~(limit % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (limit % 64)) - 1);
-  return {s.edges, all - Ones(past, true)};
+  auto lines = static_cast<std::size_t>(static_cast<std::uint32_t>(
+      _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum)))));
+  for (std::size_t i = s.upto / 64; i < n; ++i) {
+    const char* const c = text + 64 * i;
+    const std::uint64_t feeds =
+        Top(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), nl)) |
+        std::uint64_t{Top(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32)), nl))}
+            << 32;
+    lines -= Ones(feeds & ~Below(64 * i < s.upto ? s.upto - 64 * i : 0), true);
+  }
+  return {s.edges, lines};
 }
 
 }  // namespace scan

@@ -50,6 +50,11 @@ struct TrailingZeros {
   static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
 
+/// The bits of a chunk's mask for its first k bytes, k <= 64.
+MAXELEM_EDGES_TARGET static inline std::uint64_t Below(std::size_t k) {
+  return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+}
+
 // Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them. In
 // rounds of 4 stores whatever the count, rather than a branch per edge: the count varies from
 // chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
@@ -87,10 +92,8 @@ template <class Zeros>
 MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n, std::size_t limit,
                                               std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
-  std::uint64_t carry = 0;  // the byte before the chunk is in a word
-  // The bytes of the last chunk that are text: a whole chunk, or the low bits below the limit.
-  const std::size_t tail = limit - 64 * (n - 1);
-  const std::uint64_t last = tail == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
+  std::uint64_t carry = 0;                                 // the byte before the chunk is in a word
+  const std::uint64_t last = Below(limit - 64 * (n - 1));  // the last chunk's bytes of text
   for (std::size_t i = 0; i < n; ++i) {
     const Masks& m = masks[i];
     // A word starts at a byte that is not whitespace after one that is, and ends at the next
@@ -108,7 +111,7 @@ MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n,
     const auto at = static_cast<std::uint32_t>(64 * i);
     if (bad != 0) {  // rare: the edges stop after the start of the bad word
       const auto b = static_cast<unsigned>(std::countr_zero(bad));
-      out = Put<Zeros>(edges & ((std::uint64_t{2} << b) - 1), at, out, popcnt);
+      out = Put<Zeros>(edges & Below(b + 1), at, out, popcnt);
       return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
     out = Put<Zeros>(edges, at, out, popcnt);
@@ -121,8 +124,7 @@ MAXELEM_EDGES_TARGET static inline std::size_t Lines(const Masks* masks, std::si
                                                      bool popcnt) {
   std::size_t lines = 0;
   std::size_t i = 0;
-  for (; 64 * (i + 1) <= upto; ++i) lines += Ones(masks[i].lf, popcnt);
-  if (upto % 64 != 0) lines += Ones(masks[i].lf & ((std::uint64_t{1} << (upto % 64)) - 1), popcnt);
+  for (; 64 * i < upto; ++i) lines += Ones(masks[i].lf & Below(upto - 64 * i), popcnt);
   return lines;
 }
 
