@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>  // std::count
 #include <cstdint>
 #include <iterator>
 #include <ostream>
@@ -48,8 +49,7 @@ Walk Enumerate(const std::filesystem::path& file) {
 
 // Enumerates the bytes once with each kernel that this processor can run, the portable one
 // first: all must give the same walk.
-Walk EnumerateBytes(const std::string& bytes) {
-  TempDir dir;
+Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
   const auto file = dir.Write("in.txt", bytes);
   const scan::Kernel active = scan::Active();
   Walk first;
@@ -65,6 +65,11 @@ Walk EnumerateBytes(const std::string& bytes) {
   }
   scan::Use(active);
   return first;
+}
+
+Walk EnumerateBytes(const std::string& bytes) {
+  const TempDir dir;
+  return EnumerateBytes(bytes, dir);
 }
 
 struct Case {
@@ -348,6 +353,79 @@ TEST(Enor, Utf16WordsAcrossBlockEdges) {
   }
 }
 
+// The line of the word that ends the enumeration, bad or out of range, after a run of line feeds
+// of each length that reaches a bound of a count: a 16-byte part, a 64-byte chunk, an 8-bit
+// counter, a group, a block. Line feeds are counted in three places: by the kernels, a group at a
+// time; on the way to a word the converter refused, up to a whole group; and after what the
+// byte-at-a-time reader read. So each run follows each kind of start: none, a word longer than a
+// group and a word across the first block's edge (both read byte by byte, and followed by a line
+// feed). Blanks before the run put the word at every offset of a 64-byte chunk, and for two runs
+// at every offset of a group. Each file is read in UTF-8 and in UTF-16, with each kernel.
+struct Start {
+  std::string name;
+  std::string text;
+  std::vector<int> values;
+};
+
+void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
+
+class EnorLines : public ::testing::TestWithParam<Start> {};
+
+TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
+  constexpr std::size_t g = scan::kGroup;
+  struct Run {
+    std::size_t feeds;
+    std::size_t offsets;  // the blanks before the run: 0 to offsets - 1
+  };
+  const Run kRuns[] = {{0, 64},   {1, g},      {15, 64},           {16, 64},
+                       {17, 64},  {63, 64},    {64, 64},           {65, 64},
+                       {255, 64}, {256, g},    {257, 64},          {g - 1, 64},
+                       {g, 64},   {g + 1, 64}, {Enor::kBlock, 64}, {Enor::kBlock + 1, 64}};
+  // The word, and what follows it: a converter refuses an out-of-range word that ends in its
+  // group, and leaves one at the end of the file to the byte-at-a-time reader.
+  struct Last {
+    std::string word;
+    const char* tail;
+    std::string what;
+  };
+  const Last kLast[] = {{"12x", "", "not an integer"},
+                        {"2147483648", "\n", "out of range"},
+                        {"-2147483649", "", "out of range"}};
+  const Start& start = GetParam();
+  const TempDir dir;
+  for (const Run& run : kRuns) {
+    for (std::size_t blanks = 0; blanks < run.offsets; ++blanks) {
+      const std::string text = start.text + std::string(blanks, ' ') + std::string(run.feeds, '\n');
+      const auto line = std::count(text.begin(), text.end(), '\n') + 1;
+      for (const Last& last : kLast) {
+        // UTF-16 in one byte order or the other: the text after the mark is the same.
+        const Endian order = blanks % 2 == 0 ? Endian::kLittle : Endian::kBig;
+        const std::string utf8 = text + last.word + last.tail;
+        const std::string utf16 = Utf16File(Utf16FromUtf8(utf8).value(), order);
+        for (const std::string& file : {utf8, utf16}) {
+          SCOPED_TRACE(::testing::Message()
+                       << blanks << " blanks and " << run.feeds << " line feeds, in "
+                       << (file == utf16 ? NameOf(order) : "UTF-8"));
+          const Walk w = EnumerateBytes(file, dir);
+          EXPECT_EQ(w.values, start.values);
+          EXPECT_EQ(w.err, ":" + std::to_string(line) + ": " + last.what + ": '" + last.word + "'");
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, EnorLines,
+                         ::testing::Values(Start{"no_word", "", {}},
+                                           Start{"word_longer_than_a_group",
+                                                 "+" + std::string(scan::kGroup + 5, '0') + "5\n",
+                                                 {5}},
+                                           Start{"word_across_the_block_edge",
+                                                 std::string(Enor::kBlock - 3, ' ') + "-12345\n",
+                                                 {-12345}}),
+                         [](const auto& p) { return p.param.name; });
+
 }  // namespace
 
 // Differential tests: Enor against the plain reference reader in fuzz/, on seeded random files.
@@ -370,7 +448,7 @@ std::string RandomToken(std::mt19937& rng) {
     }
     case 3: {
       std::string zeros(rng() % 3, '0');
-      return "+" + zeros + full();
+      return "+" + zeros + std::to_string(rng() % 2147483648u);
     }
     case 4:
       return rng() % 200 == 0 ? "-" + std::string(Enor::kBlock + rng() % 1000, '0') + "42" : full();
@@ -396,24 +474,45 @@ void ExpectSameAsReference(const std::string& bytes) {
   EXPECT_EQ(w.err, r.err);
 }
 
-std::string RandomValidText() {
-  std::mt19937 rng(20261222);
+// A seeded random file of valid values, about 4 MB, with words of every kind the converters
+// take, runs of blanks and line feeds, and words longer than a block; and how many values it has.
+struct ValidText {
   std::string bytes;
-  while (bytes.size() < std::size_t{4} * 1000 * 1000) {
+  std::size_t values = 0;
+};
+
+ValidText RandomValidText() {
+  std::mt19937 rng(20261222);
+  ValidText t;
+  while (t.bytes.size() < std::size_t{4} * 1000 * 1000) {
     const std::string token = RandomToken(rng);
-    bytes += token;
-    bytes += RandomSpace(rng);
+    t.bytes += token;
+    t.bytes += RandomSpace(rng);
+    ++t.values;
   }
-  return bytes;
+  return t;
 }
 
-TEST(EnorDifferential, RandomValidFile) { ExpectSameAsReference(RandomValidText()); }
+// The file must be what it says, read to its end: one bad word would end both readers early, and
+// they would agree on the few values before it.
+void ExpectWholeFileAsReference(const std::string& bytes, std::size_t values) {
+  const reference::Outcome r = reference::Read(bytes, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.values.size(), values);
+  ExpectSameAsReference(bytes);
+}
+
+TEST(EnorDifferential, RandomValidFile) {
+  const ValidText t = RandomValidText();
+  ExpectWholeFileAsReference(t.bytes, t.values);
+}
 
 TEST(EnorDifferential, RandomValidFileInUtf16) {
-  const std::u16string text = Utf16FromUtf8(RandomValidText()).value();
+  const ValidText t = RandomValidText();
+  const std::u16string text = Utf16FromUtf8(t.bytes).value();
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
     SCOPED_TRACE(NameOf(order));
-    ExpectSameAsReference(Utf16File(text, order));
+    ExpectWholeFileAsReference(Utf16File(text, order), t.values);
   }
 }
 
