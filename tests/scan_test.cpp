@@ -134,4 +134,20 @@ TEST(Scan, RandomTextAtEveryLimit) {
   }
 }
 
+// A bad word at every offset of a group, in text dense with line feeds and words: the line feeds
+// counted stop at its start, wherever it falls in its chunk and its 16- or 32-byte part.
+TEST(Scan, LinesUpToABadWordAtEveryOffset) {
+  std::mt19937 rng(20261224);
+  std::string text(scan::kGroup, ' ');
+  for (char& c : text) c = "\n\n 0123456789"[rng() % 13];
+  for (std::size_t at = 0; at < scan::kGroup; ++at) {
+    std::string bad = text;
+    bad[at] = 'x';
+    if (at > 0) bad[at - 1] = '\n';
+    SCOPED_TRACE("bad byte at " + std::to_string(at));
+    ExpectAllKernels(bad, scan::kGroup);
+    ExpectAllKernels(bad, at + 1);
+  }
+}
+
 }  // namespace
