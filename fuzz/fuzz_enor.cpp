@@ -3,9 +3,11 @@
 // the same order, the same ending (clean or failed) and the same message. Any difference aborts,
 // which the fuzzer reports.
 //
-// Build it with small blocks and groups, -DMAXELEM_BLOCK=201 -DMAXELEM_GROUP=128, so that short
-// inputs cross block and group edges, words span the chunks of a group, and an odd block splits
-// UTF-16 code units.
+// Built twice (fuzz/CMakeLists.txt): with small blocks and groups, -DMAXELEM_BLOCK=201
+// -DMAXELEM_GROUP=128, so that short inputs cross block and group edges, words span the chunks of a
+// group, and an odd block splits UTF-16 code units; and with the program's groups of 1024 bytes in
+// blocks of 2053, -DMAXELEM_BLOCK=2053, so that the loops run to their full bounds (a group's line
+// feeds, a group's words) on inputs of a few KiB.
 #include <unistd.h>  // getpid, for a file name of this process's own
 
 #include <cstdint>
