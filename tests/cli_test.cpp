@@ -12,12 +12,14 @@
 #include "utf16_text.h"
 
 #ifndef _WIN32
-#include <fcntl.h>         // open
+#include <fcntl.h>         // open, fcntl
 #include <sys/resource.h>  // getrusage
 #include <sys/stat.h>      // mkfifo
 #include <sys/wait.h>      // WEXITSTATUS
 #include <unistd.h>        // write, close
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
 #endif
@@ -199,30 +201,54 @@ TEST(CliFile, ArgumentsAndStandardInputAreIgnored) {
 }
 
 #ifndef _WIN32
+// Writes all n bytes at s to fd, unless a write fails; returns how many it wrote.
+std::uint64_t WriteAll(int fd, const char* s, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const auto w = write(fd, s + done, n - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+  return done;
+}
+
 // Runs maxelem on in.txt as a named pipe that a writer fills with copies of `chunk` until
 // there are `total` bytes or more, then with the largest value, with no line end after it.
+// Should the program stop reading early, or never open the pipe, the writer stops too: the test
+// fails then, with how far the program read, rather than waiting for a reader that has gone.
 Result RunOnPipe(const std::string& chunk, std::uint64_t total) {
   TempDir dir;
   const std::string fifo = (dir.path() / "in.txt").string();
   EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::signal(SIGPIPE, SIG_IGN);  // a reader that quits early shows as a failed write instead
+  std::signal(SIGPIPE, SIG_IGN);   // a reader that has gone shows as a failed write (EPIPE)
+  std::atomic<bool> ended{false};  // the program has ended
+  std::uint64_t sent = 0;
+  bool last = false;
   std::thread writer([&] {
-    const int fd = open(fifo.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    for (std::uint64_t sent = 0; sent < total;) {
-      const auto n = write(fd, chunk.data(), chunk.size());
-      if (n <= 0) break;
-      sent += static_cast<std::uint64_t>(n);
+    // Opening without waiting fails (ENXIO) until the program has opened the pipe to read it, so
+    // the writer tries again until then, or until the program has ended without opening it.
+    int fd = -1;
+    while (fd < 0 && !ended) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const std::string last = " 2147483647";
-    if (write(fd, last.data(), last.size()) < 0) ADD_FAILURE() << "cannot write the last value";
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);  // writes wait for the reader from now on
+    while (sent < total) {
+      const std::uint64_t n = WriteAll(fd, chunk.data(), chunk.size());
+      sent += n;
+      if (n < chunk.size()) break;
+    }
+    const std::string value = " 2147483647";
+    last = sent >= total && WriteAll(fd, value.data(), value.size()) == value.size();
     close(fd);
   });
   Result r = RunIn(dir);
-  // Should the program not have opened the pipe, opening it here lets the writer go.
-  const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ended = true;
   writer.join();
-  if (unblock >= 0) close(unblock);
+  if (!last)
+    ADD_FAILURE() << "the program stopped reading before the last value, after " << sent
+                  << " bytes";
   return r;
 }
 
