@@ -246,9 +246,10 @@ Result RunOnPipe(const std::string& chunk, std::uint64_t total) {
   Result r = RunIn(dir);
   ended = true;
   writer.join();
-  if (!last)
+  if (!last) {
     ADD_FAILURE() << "the program stopped reading before the last value, after " << sent
                   << " bytes";
+  }
   return r;
 }
 
