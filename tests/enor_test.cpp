@@ -408,7 +408,8 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
                        << (file == utf16 ? NameOf(order) : "UTF-8"));
           const Walk w = EnumerateBytes(file, dir);
           EXPECT_EQ(w.values, start.values);
-          EXPECT_EQ(w.err, ":" + std::to_string(line) + ": " + last.what + ": '" + last.word + "'");
+          EXPECT_EQ(w.err, bounds::Cat({":", std::to_string(line), ": ", last.what, ": '",
+                                        last.word, "'"}));
           if (::testing::Test::HasFailure()) return;
         }
       }
