@@ -138,15 +138,14 @@ std::size_t Enor::Decode() {
       refused = true;  // so that Advance does not scan the group again to find it
       return got;
     }
+    lines.before += found.lines;
     if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
-      p = base + *q;
-      lines.Pass(p, found.lines);
+      p = lines.counted = base + *q;
       // From its start, a new group may hold all of it, unless it already started this one.
       if (got > 0 || *q == 0) return got;
       continue;
     }
-    p = base + limit;
-    lines.Pass(p, found.lines);
+    p = lines.counted = base + limit;
     if (got > 0) return got;
   }
 }
@@ -218,8 +217,7 @@ bool Enor::Refill() {
     return false;
   }
   most = 0;
-  p = text.data();
+  p = lines.counted = text.data();
   pend = p + text.size();
-  lines.Pass(p, 0);
   return p != pend;
 }

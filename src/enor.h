@@ -80,18 +80,13 @@ class Enor {
   unsigned most = 0;           // the converter's note on the block's words
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
-  // kernels count those of the groups they scan, which Pass adds; At counts the rest (what
-  // ReadWord read, the way to a message's word), each byte once.
+  // kernels count those of the groups they scan, which Decode adds as it moves past them; At
+  // counts the rest (what ReadWord read, the way to a message's word), each byte once.
   struct Lines {
     const char* counted = nullptr;
     std::uint64_t before = 0;
     /// Counts the line feeds from counted up to x, in the same text; returns the line of x.
     std::uint64_t At(const char* x);
-    /// Moves counted to x, past n line feeds counted elsewhere.
-    void Pass(const char* x, std::uint64_t n) {
-      counted = x;
-      before += n;
-    }
   } lines;
 
   // Values decoded ahead, handed out by Next.
