@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "reference.h"
 #include "temp_dir.h"
@@ -24,6 +28,7 @@ struct Walk {
   std::size_t reads;  // the texts handed out
   bool failed;
   int errnum;
+  std::string slack;  // the bytes around each text, whatever they hold
 };
 
 // Reads `in` to its end or to a failure. Copies the slack around each text too, so that the
@@ -36,9 +41,8 @@ Walk ReadAll(std::istream& in, std::size_t block) {
     if (t.empty()) break;
     w.text.append(t.data(), t.size());
     ++w.reads;
-    const std::string slack = std::string(t.data() - Blocks::kFront, Blocks::kFront) +
-                              std::string(t.data() + t.size(), Blocks::kBack);
-    EXPECT_EQ(slack.size(), Blocks::kFront + Blocks::kBack);
+    w.slack.append(t.data() - Blocks::kFront, Blocks::kFront);
+    w.slack.append(t.data() + t.size(), Blocks::kBack);
   }
   w.failed = b.Failed();
   w.errnum = b.Errno();
