@@ -83,7 +83,9 @@ std::vector<Case> Cases() {
       {"utf16_mark_only_be", "\xFE\xFF", ""},
       {"utf16_odd_byte_alone", "\xFF\xFE\x37", kReplacement},
   };
-  // UTF-16 text in both byte orders: its code units, pairs and odd bytes cut at every place.
+  // UTF-16 text after its mark, in both byte orders: its code units, pairs and odd bytes cut at
+  // every place. (Utf16File would do, but GCC 12 for i686 warns wrongly of an overlapping copy in
+  // it here.)
   struct Text {
     const char* name;
     std::u16string units;
@@ -110,7 +112,7 @@ std::vector<Case> Cases() {
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
     for (const Text& t : kTexts) {
       rows.push_back({std::string("utf16_") + t.name + "_" + NameOf(order),
-                      Utf16File(t.units, order, t.tail), t.text});
+                      Utf16Bytes(u"\uFEFF" + t.units, order) + t.tail, t.text});
     }
   }
   return rows;
@@ -161,7 +163,7 @@ TEST(Blocks, ReadFailureAfterTheBlocksBefore) {
     bool utf16;
   };
   const Stream kStreams[] = {{"1 22 333 4444 55555", false},
-                             {Utf16File(u"1 22 333 4444", Endian::kLittle), true}};
+                             {Utf16Bytes(u"\uFEFF1 22 333 4444", Endian::kLittle), true}};
   for (const Stream& s : kStreams) {
     for (std::size_t good = 0; good < s.bytes.size(); ++good) {
       SCOPED_TRACE(reference::Show(s.bytes) + ", failing after " + std::to_string(good));
