@@ -1,11 +1,11 @@
-// Enor: the block reads, the hot loop that decodes a group of words at a time, and the
-// byte-at-a-time reader for what that loop leaves.
+// Enor: the hot loop that decodes a group of words at a time, the byte-at-a-time reader for what
+// that loop leaves, the line count and the messages.
 #include "enor.h"
 
 #include <algorithm>  // std::min
 #include <array>
 #include <cerrno>
-#include <cstring>       // std::memcmp, std::memcpy
+#include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
 
@@ -13,11 +13,10 @@
 
 namespace {
 
-// Slack around the block's data in buf: before it for the loads that end at a word's end, which
-// reach 32 bytes back; after it for the kernels, which read whole 64-byte chunks and mask off
-// what lies past the data.
-constexpr std::size_t kFront = 32;
-constexpr std::size_t kBack = 64;
+// The kernels read before and after the text, within the slack that Blocks leaves around it:
+// the converters up to 32 bytes back from a word's end, the finders whole 64-byte chunks, masking
+// off what lies past the text.
+static_assert(Blocks::kFront >= 32 && Blocks::kBack >= 64);
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
 using convert::kLimit;
@@ -66,15 +65,13 @@ std::uint64_t CountLf(const char* a, const char* b) {
 
 }  // namespace
 
-// buf has room for a block of UTF-16 in UTF-8, and slack on both sides.
 Enor::Enor(std::string filename)
-    : kernel(scan::Active()), name(std::move(filename)), buf(kFront + Utf16::Room(kBlock) + kBack) {
+    : name(std::move(filename)), blocks(kBlock), kernel(scan::Active()) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
   file.open(name, std::ios::binary);
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
-  p = pend = counted = buf.data() + kFront;
 }
 
 Enor::~Enor() { file.close(); }
@@ -129,7 +126,7 @@ std::size_t Enor::Decode() {
     const char* const base = p;
     const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
     if (limit == 0) return 0;
-    if (counted != base) LineOf(base);  // after ReadWord: the kernel counts from base on
+    if (lines.counted != base) lines.At(base);  // after ReadWord: the kernel counts from base on
     const scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
@@ -141,14 +138,14 @@ std::size_t Enor::Decode() {
       refused = true;  // so that Advance does not scan the group again to find it
       return got;
     }
-    lines += found.lines;
+    lines.before += found.lines;
     if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
-      p = counted = base + *q;
+      p = lines.counted = base + *q;
       // From its start, a new group may hold all of it, unless it already started this one.
       if (got > 0 || *q == 0) return got;
       continue;
     }
-    p = counted = base + limit;
+    p = lines.counted = base + limit;
     if (got > 0) return got;
   }
 }
@@ -156,7 +153,7 @@ std::size_t Enor::Decode() {
 // Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
 // message need, so that a word of any length takes constant memory.
 void Enor::ReadWord() {
-  const std::uint64_t at = LineOf(p);
+  const std::uint64_t at = lines.At(p);
   std::string shown;
   std::uint64_t len = 0;
   std::uint64_t v = 0;
@@ -198,13 +195,10 @@ void Enor::ReadWord() {
   }
 }
 
-// The line of x, counting line feeds up to it. The kernels count the line feeds of the groups
-// they scan; this counts the rest (what ReadWord read, the way to a message's word), each byte
-// once.
-std::uint64_t Enor::LineOf(const char* x) {
-  lines += CountLf(counted, x);
+std::uint64_t Enor::Lines::At(const char* x) {
+  before += CountLf(counted, x);
   counted = x;
-  return lines + 1;
+  return before + 1;
 }
 
 void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
@@ -212,47 +206,18 @@ void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
   end = true;
 }
 
-// Reads the next block into buf. Returns false at the end of the data, and on a failure, which
-// err then holds. The stream's read catches its buffer's failures and sets badbit, so no
-// exception escapes. A file that starts with a UTF-16 mark is read into raw from then on, and
-// each block reaches buf in UTF-8; one that gives no UTF-8 yet (a high surrogate waiting for its
-// low half) is followed by the next, and the end of the data flushes what is left over.
+// Moves on to the next block's text. Returns false at the end of the data, and on a failure,
+// which err then holds.
 bool Enor::Refill() {
   if (!file.is_open()) return false;  // err says why
-  LineOf(pend);                       // count the rest of the block's line feeds before it goes
-  char* const data = buf.data() + kFront;  // where a block's data starts
-  std::size_t n = 0;                       // bytes of data in the block
-  std::size_t skip = 0;                    // bytes of a UTF-8 byte-order mark to skip
-  for (;;) {
-    errno = 0;
-    file.read(utf16 ? raw.data() : data, static_cast<std::streamsize>(kBlock));
-    auto got = static_cast<std::size_t>(file.gcount());
-    if (file.bad()) {
-      err = name + ": read error" + Reason(errno);
-      return false;
-    }
-    if (fresh) {
-      fresh = false;
-      if (got >= 2 &&
-          (std::memcmp(data, "\xFF\xFE", 2) == 0 || std::memcmp(data, "\xFE\xFF", 2) == 0)) {
-        utf16.emplace(data[0] == '\xFE' ? Utf16::Order::kBig : Utf16::Order::kLittle);
-        raw.resize(kBlock);
-        got -= 2;
-        std::memcpy(raw.data(), data + 2, got);
-      } else if (got >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
-        skip = 3;
-      }
-    }
-    if (!utf16) {
-      n = got;
-      break;
-    }
-    n = got != 0 ? utf16->Convert(raw.data(), got, data) : utf16->Finish(data);
-    if (n != 0 || got == 0) break;
+  lines.At(pend);                     // count the rest of the block's line feeds before it goes
+  const std::span<const char> text = blocks.Read(file);
+  if (blocks.Failed()) {
+    err = name + ": read error" + Reason(blocks.Errno());
+    return false;
   }
   most = 0;
-  p = counted = data;
-  pend = p + n;
-  p += skip;
-  return n != 0;
+  p = lines.counted = text.data();
+  pend = p + text.size();
+  return p != pend;
 }

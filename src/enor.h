@@ -5,17 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "blocks.h"
 #include "scan.h"
-#include "utf16.h"
 
 /// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
-/// It reads the file in fixed-size blocks, so memory stays constant whatever the file holds.
-/// A file that starts with a UTF-16 byte-order mark is read as UTF-16, each block turned into
-/// UTF-8 before it is scanned, so that it reads exactly as the same text in UTF-8.
+/// It reads the file's text through Blocks, a block at a time and in UTF-8 whatever the file's
+/// encoding, so that memory stays constant whatever the file holds.
 class Enor {
  public:
   /// Bytes asked of the file per read; public so that tests can place words across block edges.
@@ -25,7 +22,7 @@ class Enor {
 #else
   static constexpr std::size_t kBlock = std::size_t{1} << 16;
 #endif
-  static_assert(kBlock >= 3, "a byte-order mark must fit in the first block");
+  static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
 
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error().
@@ -63,27 +60,37 @@ class Enor {
   std::size_t Decode();
   bool Refill();
   void ReadWord();
-  std::uint64_t LineOf(const char* x);
   void Fail(std::uint64_t at, const char* what, const std::string& shown);
 
+  // The design's: the file, the current value (when it is not in vals), and whether it ended.
   std::ifstream file;
-  int akt = 0;  // the current value, when it is not in vals
+  int akt = 0;
   bool end = false;
 
-  scan::Kernel kernel;             // what finds and converts words, chosen once
-  std::string name;                // the file's name, for messages
-  std::string err;                 // why the enumeration stopped; empty when it ended cleanly
-  std::vector<char> buf;           // slack, the current block, more slack
-  const char* p = nullptr;         // next unread byte in buf
-  const char* pend = nullptr;      // end of the block's data
-  const char* counted = nullptr;   // line feeds in buf before this are in `lines`
-  std::uint64_t lines = 0;         // line feeds before `counted`
-  bool fresh = true;               // no block read yet: a byte-order mark may come first
-  std::optional<Utf16> utf16;      // set when the file starts with a UTF-16 byte-order mark
-  std::vector<char> raw;           // then the block read, which buf gets in UTF-8
-  std::array<int, kBatch> vals{};  // values decoded ahead, handed out by Next
-  bool refused = false;            // p is at a word that Decode left to ReadWord
-  unsigned most = 0;               // the converter's note on the block's words
-  const int* cur = &akt;           // the current value: in vals, or akt
-  const int* last = &akt;          // the last value decoded ahead: Next moves cur up to it
+  // Where the text comes from, and what to say when it stops.
+  std::string name;  // the file's name, for messages
+  std::string err;   // why the enumeration stopped; empty when it ended cleanly
+  Blocks blocks;     // the file's text in UTF-8, a block at a time
+
+  // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
+  scan::Kernel kernel;         // what finds and converts words, chosen once
+  const char* p = nullptr;     // next unread byte of the text
+  const char* pend = nullptr;  // end of the text
+  bool refused = false;        // p is at a word that Decode left to ReadWord
+  unsigned most = 0;           // the converter's note on the block's words
+
+  // The line count, for a message's line: the line feeds before `counted` are `before`. The
+  // kernels count those of the groups they scan, which Decode adds as it moves past them; At
+  // counts the rest (what ReadWord read, the way to a message's word), each byte once.
+  struct Lines {
+    const char* counted = nullptr;
+    std::uint64_t before = 0;
+    /// Counts the line feeds from counted up to x, in the same text; returns the line of x.
+    std::uint64_t At(const char* x);
+  } lines;
+
+  // Values decoded ahead, handed out by Next.
+  std::array<int, kBatch> vals{};
+  const int* cur = &akt;   // the current value: in vals, or akt
+  const int* last = &akt;  // the last value decoded ahead: Next moves cur up to it
 };

@@ -1,0 +1,49 @@
+// Blocks: a stream read a block at a time, its text handed out in UTF-8 whatever its encoding.
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "utf16.h"
+
+/// Reads a stream a block at a time and hands out its text as UTF-8, so that what reads the text
+/// meets one encoding. A UTF-8 byte-order mark at the start is skipped. After a UTF-16 one at the
+/// start, each block is turned into UTF-8, a code unit or a surrogate pair split between blocks
+/// included. Any other bytes, a mark later in the stream too, pass as they are. Memory stays
+/// constant whatever the stream holds.
+class Blocks {
+ public:
+  /// Bytes before each text and after it that may be read, whatever they hold, by loads that
+  /// reach past the text's ends (enor.cpp says which).
+  static constexpr std::size_t kFront = 32;
+  static constexpr std::size_t kBack = 64;
+  /// The smallest block: the longest mark fits in the first one.
+  static constexpr std::size_t kLeast = 3;
+
+  /// Reads `block` bytes at a time, at least kLeast.
+  explicit Blocks(std::size_t block);
+
+  /// Reads `in` on to the next text and returns it, which stays valid until the next call. Empty
+  /// only at the end of the data and after a read that failed, which Failed tells apart: a block
+  /// that gives no text (a mark alone, a high surrogate waiting for its low half) is followed by
+  /// the next. At the end, what UTF-16 left unfinished is flushed. The stream's read catches its
+  /// buffer's failures and sets badbit, so no exception escapes.
+  std::span<const char> Read(std::istream& in);
+
+  /// Whether the latest Read failed, rather than finding the end of the data.
+  bool Failed() const { return failed_; }
+  /// The system's error number of that failure; 0 when it gave none.
+  int Errno() const { return errno_; }
+
+ private:
+  std::size_t block_;
+  std::vector<char> buf_;       // kFront, room for a block in UTF-8, kBack
+  bool fresh_ = true;           // nothing read yet: a byte-order mark may come first
+  std::optional<Utf16> utf16_;  // set when the stream starts with a UTF-16 byte-order mark
+  std::vector<char> raw_;       // then the block read, which buf_ gets in UTF-8
+  bool failed_ = false;
+  int errno_ = 0;
+};
