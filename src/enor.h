@@ -62,7 +62,8 @@ class Enor {
   void ReadWord();
   void Fail(std::uint64_t at, const char* what, const std::string& shown);
 
-  // The design's: the file, the current value (when it is not in vals), and whether it ended.
+  // The enumeration itself: the file, the current value (when it is not in vals), and whether it
+  // ended.
   std::ifstream file;
   int akt = 0;
   bool end = false;
