@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,6 +69,32 @@ void ExpectAllKernels(const std::string& text, std::size_t limit) {
   for (const scan::Kernel& k : scan::Available()) {
     ASSERT_EQ(Found(k, text, limit), want) << k.name << ", limit " << limit;
   }
+}
+
+// Which kernels the tests run, natively and emulated, shown in the test's output: the emulated
+// AVX-512 one on every processor, and each native one that this processor has.
+TEST(Scan, KernelsThatRun) {
+  std::string native;
+  std::string emulated;
+  for (const scan::Kernel& k : scan::Available()) {
+    std::string& list = std::string_view(k.name).ends_with("-emulated") ? emulated : native;
+    list += list.empty() ? "" : " ";
+    list += k.name;
+  }
+  std::printf("kernels run natively: %s; emulated: %s\n", native.c_str(),
+              emulated.empty() ? "none" : emulated.c_str());
+  EXPECT_EQ(std::string_view(scan::Available().front().name), "portable");
+  EXPECT_NE(std::string_view(scan::Active().name), "avx512-emulated");
+#ifdef MAXELEM_EXPECT_EMULATED
+  EXPECT_EQ(emulated, "avx512-emulated");
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(MAXELEM_NO_AVX512)
+  // Where the processor and the system allow AVX-512, the native kernel must be among them.
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                      __builtin_cpu_supports("avx512vbmi2");
+  EXPECT_EQ(native.ends_with("avx512"), avx512) << native;
+#endif
 }
 
 // Bytes on both sides of every class's edges, so that a compare off by one, or a byte of 0x80 or

@@ -1,0 +1,137 @@
+// The AVX-512 kernel: a 64-byte chunk per compare, each class's mask straight into a mask
+// register, and each chunk's edges stored by one compress of their places, with no loop over
+// bits. Compiled for AVX-512 F, BW, VL, VBMI and VBMI2 whatever the build's target, and called
+// only when the processor and the system support them. Test and fuzz builds compile it a second
+// time against SIMDe's portable intrinsics (MAXELEM_SIMDE), as the emulated kernel, which runs on
+// any processor.
+#include "scan.h"
+
+#if defined(MAXELEM_SIMDE)
+#include "avx512_emulated.h"  // SIMDe, and what its version lacks
+#define MAXELEM_AVX512
+#define MAXELEM_KERNEL Avx512Emulated
+#elif defined(MAXELEM_X86)
+// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define MAXELEM_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#else
+#define MAXELEM_AVX512
+#endif
+#define MAXELEM_KERNEL Avx512
+#endif
+
+#ifdef MAXELEM_KERNEL
+#include <bit>  // std::countr_zero, std::popcount
+
+namespace scan {
+namespace {
+
+// A chunk's masks, as the edges' stage takes them: bit i for byte i.
+struct Classes {
+  std::uint64_t space;
+  std::uint64_t digit;
+  std::uint64_t sign;
+  std::uint64_t lf;
+};
+
+constexpr std::uint64_t Below(std::size_t k) {
+  return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+}
+
+// Each byte's place in a chunk, which the compress packs; and the same places as 32-bit lanes,
+// each quarter of them the bytes that a quarter's 16 offsets take, in their low bytes.
+struct Places {
+  alignas(64) unsigned char bytes[64];
+  alignas(64) std::uint32_t lanes[64];
+};
+constexpr Places kPlaces = [] {
+  Places t{};
+  for (unsigned i = 0; i < 64; ++i) {
+    t.bytes[i] = static_cast<unsigned char>(i);
+    t.lanes[i] = i;
+  }
+  return t;
+}();
+constexpr std::uint64_t kLow = 0x1111111111111111;  // the low byte of each 32-bit lane
+
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
+// The compress packs the places of the bits into the low bytes of a vector; each 16 of them are
+// widened to 32-bit offsets by a byte permute and stored as one vector, as many stores as the
+// count needs. Those past the count are of no edge, and the next chunk writes over them; they
+// stay in the edges' room, since no chunk has more edges than bytes.
+MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+  const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
+  const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
+  const auto count = static_cast<unsigned>(std::popcount(bits));
+  for (unsigned j = 0; j < 4; ++j) {
+    const __m512i pick = _mm512_loadu_si512(kPlaces.lanes + 16 * j);
+    const __m512i offsets = _mm512_maskz_permutexvar_epi8(kLow, pick, places);
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));
+    if (count <= 16 * (j + 1)) break;
+  }
+  return out + count;
+}
+
+}  // namespace
+
+MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint32_t* edges) {
+  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
+  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
+  // its entry is itself. Bytes of 0x80 or more look up 0.
+  const __m512i spaces = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0));
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i ten = _mm512_set1_epi8(10);
+  const __m512i plus = _mm512_set1_epi8('+');
+  const __m512i minus = _mm512_set1_epi8('-');
+  const __m512i nl = _mm512_set1_epi8('\n');
+  Classes masks[kGroup / 64 + 1];
+  const std::size_t n = (limit + 63) / 64;
+  for (std::size_t i = 0; i < n; ++i) {
+    const __m512i v = _mm512_loadu_si512(p + 64 * i);
+    masks[i].space = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
+    masks[i].digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, zero), ten);
+    masks[i].sign = _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus);
+    masks[i].lf = _mm512_cmpeq_epi8_mask(v, nl);
+  }
+  masks[n].digit = 0;
+  // The edges, as in the other kernels (scan_edges.h), and the line feeds up to where the words
+  // end.
+  std::uint32_t* out = edges;
+  std::uint64_t carry = 0;
+  std::size_t lines = 0;
+  const std::uint64_t last = Below(limit - 64 * (n - 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    const Classes& m = masks[i];
+    const std::uint64_t word = ~m.space;
+    const std::uint64_t prev = (word << 1) | carry;
+    carry = word >> 63;
+    const std::uint64_t text = i + 1 < n ? ~std::uint64_t{0} : last;
+    const std::uint64_t bits = (word ^ prev) & text;
+    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (masks[i + 1].digit << 63));
+    const std::uint64_t bad = word & ~m.digit & ~lead & text;
+    const auto at = static_cast<std::uint32_t>(64 * i);
+    if (bad != 0) {  // rare: the edges stop after the start of the bad word
+      const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(bad)) + 1);
+      out = Put(bits & upto, at, out);
+      lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
+      return {static_cast<std::size_t>(out - edges), lines};
+    }
+    out = Put(bits, at, out);
+    lines += static_cast<std::size_t>(std::popcount(m.lf & text));
+  }
+  return {static_cast<std::size_t>(out - edges), lines};
+}
+
+}  // namespace scan
+#endif
