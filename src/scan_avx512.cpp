@@ -82,55 +82,77 @@ MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uin
   return out + count;
 }
 
-}  // namespace
-
-MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint32_t* edges) {
-  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
-  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
-  // its entry is itself. Bytes of 0x80 or more look up 0.
-  const __m512i spaces = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0));
-  const __m512i zero = _mm512_set1_epi8('0');
-  const __m512i ten = _mm512_set1_epi8(10);
-  const __m512i plus = _mm512_set1_epi8('+');
-  const __m512i minus = _mm512_set1_epi8('-');
-  const __m512i nl = _mm512_set1_epi8('\n');
-  Classes masks[kGroup / 64 + 1];
-  const std::size_t n = (limit + 63) / 64;
-  for (std::size_t i = 0; i < n; ++i) {
-    const __m512i v = _mm512_loadu_si512(p + 64 * i);
-    masks[i].space = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
-    masks[i].digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, zero), ten);
-    masks[i].sign = _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus);
-    masks[i].lf = _mm512_cmpeq_epi8_mask(v, nl);
+// The classes of the 64 bytes at p.
+struct Classify {
+  __m512i spaces;
+  __m512i zero;
+  __m512i ten;
+  __m512i plus;
+  __m512i minus;
+  __m512i nl;
+  MAXELEM_AVX512 Classes operator()(const char* p) const {
+    const __m512i v = _mm512_loadu_si512(p);
+    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
+            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, zero), ten),
+            _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus),
+            _mm512_cmpeq_epi8_mask(v, nl)};
   }
-  masks[n].digit = 0;
-  // The edges, as in the other kernels (scan_edges.h), and the line feeds up to where the words
-  // end.
-  std::uint32_t* out = edges;
-  std::uint64_t carry = 0;
+};
+
+// The edges of a chunk's words, as in the other kernels (scan_edges.h), and its line feeds up to
+// where they end. `next`: the next chunk's digits, for a sign at the chunk's last byte; `text`:
+// the chunk's bytes of text. Returns false after a bad word's start, the edges stopped there.
+struct Walk {
+  std::uint32_t* out;
+  std::uint64_t carry = 0;  // the byte before the chunk is in a word
   std::size_t lines = 0;
-  const std::uint64_t last = Below(limit - 64 * (n - 1));
-  for (std::size_t i = 0; i < n; ++i) {
-    const Classes& m = masks[i];
+  MAXELEM_AVX512 bool Chunk(const Classes& m, std::uint64_t next, std::uint64_t text,
+                            std::uint32_t at) {
     const std::uint64_t word = ~m.space;
     const std::uint64_t prev = (word << 1) | carry;
     carry = word >> 63;
-    const std::uint64_t text = i + 1 < n ? ~std::uint64_t{0} : last;
     const std::uint64_t bits = (word ^ prev) & text;
-    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (masks[i + 1].digit << 63));
+    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (next << 63));
     const std::uint64_t bad = word & ~m.digit & ~lead & text;
-    const auto at = static_cast<std::uint32_t>(64 * i);
     if (bad != 0) {  // rare: the edges stop after the start of the bad word
       const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(bad)) + 1);
       out = Put(bits & upto, at, out);
       lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
-      return {static_cast<std::size_t>(out - edges), lines};
+      return false;
     }
     out = Put(bits, at, out);
     lines += static_cast<std::size_t>(std::popcount(m.lf & text));
+    return true;
   }
-  return {static_cast<std::size_t>(out - edges), lines};
+};
+
+}  // namespace
+
+// Each chunk is classified one step ahead of its edges, whose signs need the next chunk's first
+// digit; the last chunk, with no chunk after it and its text up to the limit, is done on its own.
+MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint32_t* edges) {
+  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
+  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
+  // its entry is itself. Bytes of 0x80 or more look up 0.
+  const Classify classify{_mm512_broadcast_i32x4(_mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t',
+                                                               '\n', '\v', '\f', '\r', 0, 0)),
+                          _mm512_set1_epi8('0'),
+                          _mm512_set1_epi8(10),
+                          _mm512_set1_epi8('+'),
+                          _mm512_set1_epi8('-'),
+                          _mm512_set1_epi8('\n')};
+  const std::size_t n = (limit + 63) / 64;
+  Walk walk{edges};
+  Classes m = classify(p);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const Classes next = classify(p + 64 * (i + 1));
+    if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
+      return {static_cast<std::size_t>(walk.out - edges), walk.lines};
+    }
+    m = next;
+  }
+  walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
+  return {static_cast<std::size_t>(walk.out - edges), walk.lines};
 }
 
 }  // namespace scan
