@@ -163,9 +163,11 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     const __m512i lb = _mm512_shuffle_epi8(n, high);
     const std::uint64_t ka = _mm512_cmplt_epu8_mask(place, la);
     const std::uint64_t kb = _mm512_cmplt_epu8_mask(place, lb);
-    std::uint64_t ma = _mm512_mask_cmpeq_epi8_mask(ka, a, minus);
-    std::uint64_t mb = _mm512_mask_cmpeq_epi8_mask(kb, b, minus);
+    std::uint64_t ma = 0;
+    std::uint64_t mb = 0;
     if constexpr (kMost > 16) {
+      ma = _mm512_mask_cmpeq_epi8_mask(ka, a, minus);
+      mb = _mm512_mask_cmpeq_epi8_mask(kb, b, minus);
       const __m512i ba = Lanes(p + q[1] - 16, p + q[5] - 16, p + q[9] - 16, p + q[13] - 16);
       const __m512i bb = Lanes(p + q[3] - 16, p + q[7] - 16, p + q[11] - 16, p + q[15] - 16);
       const __m512i sixteen = _mm512_set1_epi8(16);
@@ -182,13 +184,25 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     __m512i y = _mm512_maskz_subs_epu8(kb, b, zero);
     x = _mm512_madd_epi16(_mm512_maddubs_epi16(x, tens), hundreds);  // fours
     y = _mm512_madd_epi16(_mm512_maddubs_epi16(y, tens), hundreds);
-    // The words with a minus: each lane's flags summed over its bytes, in the order of the words.
-    const __m512i signs =
-        _mm512_or_si512(_mm512_maskz_mov_epi8(ma, one), _mm512_maskz_mov_epi8(mb, two));
-    const __m512i sums = _mm512_sad_epu8(signs, none);
-    const auto neg = static_cast<std::uint8_t>(_mm512_test_epi64_mask(
-        _mm512_or_si512(_mm512_unpacklo_epi64(sums, sums), _mm512_unpackhi_epi64(sums, sums)),
-        flag));
+    std::uint8_t neg;
+    if constexpr (kMost <= 16) {
+      // The words with a minus: each word's first byte, 16 - n in its lane, in all of the lane's
+      // bytes; a 64-bit lane of each word, in the order of the words, compared with minuses.
+      const __m512i sixteen = _mm512_set1_epi8(16);
+      const __m512i fa = _mm512_shuffle_epi8(a, _mm512_sub_epi8(sixteen, la));
+      const __m512i fb = _mm512_shuffle_epi8(b, _mm512_sub_epi8(sixteen, lb));
+      neg = static_cast<std::uint8_t>(
+          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(0xAA, fa, fb), minus));
+    } else {
+      // A word's sign may be in either half: each lane's flags summed over its bytes, in the
+      // order of the words.
+      const __m512i signs =
+          _mm512_or_si512(_mm512_maskz_mov_epi8(ma, one), _mm512_maskz_mov_epi8(mb, two));
+      const __m512i sums = _mm512_sad_epu8(signs, none);
+      neg = static_cast<std::uint8_t>(_mm512_test_epi64_mask(
+          _mm512_or_si512(_mm512_unpacklo_epi64(sums, sums), _mm512_unpackhi_epi64(sums, sums)),
+          flag));
+    }
     __m512i v;
     if constexpr (kMost == 4) {
       // Each word's value is the last 32-bit lane of its 128-bit one.

@@ -1,7 +1,7 @@
 // The intrinsics of the AVX-512 kernel and converter from SIMDe's portable implementations, for
 // the emulated kernel of the test and fuzz builds; with the one that Debian's SIMDe (0.7.4)
-// lacks, written from Intel's description of the instruction, and two of its names that it
-// defines with the wrong arguments.
+// lacks, written from Intel's description of the instruction, and two names that it defines
+// with the wrong arguments.
 #pragma once
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
