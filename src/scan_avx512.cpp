@@ -73,11 +73,16 @@ MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uin
   const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
   const auto count = static_cast<unsigned>(std::popcount(bits));
-  for (unsigned j = 0; j < 4; ++j) {
+  const auto store = [&](unsigned j) MAXELEM_AVX512 {
     const __m512i pick = _mm512_loadu_si512(kPlaces.lanes + 16 * j);
     const __m512i offsets = _mm512_maskz_permutexvar_epi8(kLow, pick, places);
     _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));
-    if (count <= 16 * (j + 1)) break;
+  };
+  store(0);
+  if (count > 16) {
+    store(1);
+    store(2);
+    if (count > 48) store(3);
   }
   return out + count;
 }
