@@ -91,14 +91,14 @@ MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uin
 struct Classify {
   __m512i spaces;
   __m512i zero;
-  __m512i ten;
+  __m512i nine;
   __m512i plus;
   __m512i minus;
   __m512i nl;
   MAXELEM_AVX512 Classes operator()(const char* p) const {
     const __m512i v = _mm512_loadu_si512(p);
     return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
-            _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, zero), ten),
+            _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine),
             _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus),
             _mm512_cmpeq_epi8_mask(v, nl)};
   }
@@ -142,7 +142,7 @@ MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint3
   const Classify classify{_mm512_broadcast_i32x4(_mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t',
                                                                '\n', '\v', '\f', '\r', 0, 0)),
                           _mm512_set1_epi8('0'),
-                          _mm512_set1_epi8(10),
+                          _mm512_set1_epi8('9'),
                           _mm512_set1_epi8('+'),
                           _mm512_set1_epi8('-'),
                           _mm512_set1_epi8('\n')};
