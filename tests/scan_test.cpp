@@ -162,4 +162,30 @@ TEST(Scan, RandomTextAtEveryLimit) {
   }
 }
 
+// Text of valid words only, so that no kernel stops early, from one-byte words between single
+// blanks (64 edges in a chunk) to long words between runs of whitespace (a few): a kernel that
+// stores a chunk's edges in rounds or vectors, and drops those of one round past the first, shows.
+TEST(Scan, ValidWordsAtEveryDensity) {
+  struct Density {
+    unsigned word;  // longest word, in bytes
+    unsigned gap;   // longest run of whitespace
+  };
+  std::mt19937 rng(20261224);
+  for (const Density d : {Density{1, 1}, Density{2, 1}, Density{3, 2}, Density{5, 2}, Density{8, 3},
+                          Density{12, 4}, Density{30, 8}}) {
+    std::string text;
+    while (text.size() < scan::kGroup) {
+      const std::size_t length = 1 + rng() % d.word;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += i == 0 && length > 1 && rng() % 4 == 0 ? '-' : static_cast<char>('0' + rng() % 10);
+      }
+      const std::size_t gap = 1 + rng() % d.gap;
+      for (std::size_t i = 0; i < gap; ++i) text += kBytes[rng() % 6];
+    }
+    text.resize(scan::kGroup);
+    SCOPED_TRACE("words of up to " + std::to_string(d.word) + " bytes");
+    for (std::size_t limit = 1; limit <= scan::kGroup; ++limit) ExpectAllKernels(text, limit);
+  }
+}
+
 }  // namespace
