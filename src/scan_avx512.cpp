@@ -73,7 +73,7 @@ MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uin
   const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
   const auto count = static_cast<unsigned>(std::popcount(bits));
-  const auto store = [&](unsigned j) MAXELEM_AVX512 {
+  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
     const __m512i pick = _mm512_loadu_si512(kPlaces.lanes + 16 * j);
     const __m512i offsets = _mm512_maskz_permutexvar_epi8(kLow, pick, places);
     _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));

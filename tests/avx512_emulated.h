@@ -26,10 +26,13 @@ inline simde__m512i MaxelemMaskzCompressEpi8(simde__mmask64 k, simde__m512i a) {
   return r;
 }
 #undef _mm512_maskz_compress_epi8
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the intrinsic's name
 #define _mm512_maskz_compress_epi8(k, a) MaxelemMaskzCompressEpi8(k, a)
 
 // SIMDe 0.7.4 gives these two names four arguments; its functions take the usual ones.
+// NOLINTBEGIN(bugprone-reserved-identifier): the intrinsics' names
 #undef _mm512_madd_epi16
 #define _mm512_madd_epi16(a, b) simde_mm512_madd_epi16(a, b)
 #undef _mm512_mask_cmpge_epu32_mask
 #define _mm512_mask_cmpge_epu32_mask(k, a, b) simde_mm512_mask_cmpge_epu32_mask(k, a, b)
+// NOLINTEND(bugprone-reserved-identifier)
