@@ -74,6 +74,7 @@ bool HasAvx2() {
   __cpuidex(r, 7, 0);
   return ((r[1] >> 5) & 1) != 0 && ((r[1] >> 3) & 1) != 0;
 }
+#ifndef MAXELEM_NO_AVX512
 // AVX-512 F, BW, VL, VBMI and VBMI2 with BMI1, BMI2 and POPCNT, and the system's consent to keep
 // the opmask and the 512-bit registers (XCR0 bits 1, 2 and 5 to 7).
 bool HasAvx512() {
@@ -92,6 +93,7 @@ bool HasAvx512() {
   constexpr unsigned kEcx = 1u << 1 | 1u << 6;             // VBMI VBMI2
   return (ebx & kEbx) == kEbx && (ecx & kEcx) == kEcx;
 }
+#endif
 #else
 // GCC's and Clang's run-time checks; the AVX2 one also asks whether the system saves its state.
 // (They give int with GCC and bool with Clang.)
@@ -101,6 +103,7 @@ bool HasAvx2() {
          static_cast<bool>(__builtin_cpu_supports("bmi")) &&
          static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
+#ifndef MAXELEM_NO_AVX512
 // The AVX-512 features are reported only when xgetbv says that the system saves the opmask and
 // the 512-bit registers (XCR0 bits 1, 2 and 5 to 7): libgcc and compiler-rt both ask it.
 bool HasAvx512() {
@@ -113,6 +116,7 @@ bool HasAvx512() {
          static_cast<bool>(__builtin_cpu_supports("bmi2")) &&
          static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
+#endif
 #endif
 #endif
 

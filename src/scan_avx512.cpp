@@ -48,41 +48,43 @@ constexpr std::uint64_t Below(std::size_t k) {
   return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
 }
 
-// Each byte's place in a chunk, which the compress packs; and the same places as 32-bit lanes,
-// each quarter of them the bytes that a quarter's 16 offsets take, in their low bytes.
+// Each byte's place in a chunk, which the compress packs.
 struct Places {
   alignas(64) unsigned char bytes[64];
-  alignas(64) std::uint32_t lanes[64];
 };
 constexpr Places kPlaces = [] {
   Places t{};
-  for (unsigned i = 0; i < 64; ++i) {
-    t.bytes[i] = static_cast<unsigned char>(i);
-    t.lanes[i] = i;
-  }
+  for (unsigned i = 0; i < 64; ++i) t.bytes[i] = static_cast<unsigned char>(i);
   return t;
 }();
-constexpr std::uint64_t kLow = 0x1111111111111111;  // the low byte of each 32-bit lane
 
 // Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
 // The compress packs the places of the bits into the low bytes of a vector; each 16 of them are
-// widened to 32-bit offsets by a byte permute and stored as one vector, as many stores as the
-// count needs. Those past the count are of no edge, and the next chunk writes over them; they
-// stay in the edges' room, since no chunk has more edges than bytes.
+// widened to 32-bit offsets and stored as one vector: one store, or three when there are more
+// than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
+// past the count are of no edge, and the next chunk writes over them; they stay in the edges' room,
+// since no chunk has more edges than bytes.
 MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
-  const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
+#if defined(__i386__) || defined(_M_IX86)
+  // On 32-bit processors the mask is in two registers: joined in the mask registers, rather than
+  // loaded from memory as the two halves stored there, which would wait for both.
+  const auto mask = _kunpackd_mask64(_cvtu32_mask32(static_cast<std::uint32_t>(bits >> 32)),
+                                     _cvtu32_mask32(static_cast<std::uint32_t>(bits)));
+#else
+  const std::uint64_t mask = bits;
+#endif
+  const __m512i places = _mm512_maskz_compress_epi8(mask, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
   const auto count = static_cast<unsigned>(std::popcount(bits));
-  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
-    const __m512i pick = _mm512_loadu_si512(kPlaces.lanes + 16 * j);
-    const __m512i offsets = _mm512_maskz_permutexvar_epi8(kLow, pick, places);
-    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));
+  // Each quarter of the places, widened to 32 bits.
+  const auto store = [&](std::size_t j, __m128i quarter) MAXELEM_AVX512 {
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(_mm512_cvtepu8_epi32(quarter), base));
   };
-  store(0);
+  store(0, _mm512_castsi512_si128(places));
   if (count > 16) {
-    store(1);
-    store(2);
-    if (count > 48) store(3);
+    store(1, _mm512_extracti32x4_epi32(places, 1));
+    store(2, _mm512_extracti32x4_epi32(places, 2));
+    if (count > 48) store(3, _mm512_extracti32x4_epi32(places, 3));
   }
   return out + count;
 }
