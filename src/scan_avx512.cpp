@@ -51,10 +51,12 @@ constexpr std::uint64_t Below(std::size_t k) {
 // Each byte's place in a chunk, which the compress packs.
 struct Places {
   alignas(64) unsigned char bytes[64];
+  alignas(64) std::uint32_t lanes[16];  // the same places, one to a 32-bit lane
 };
 constexpr Places kPlaces = [] {
   Places t{};
   for (unsigned i = 0; i < 64; ++i) t.bytes[i] = static_cast<unsigned char>(i);
+  for (unsigned i = 0; i < 16; ++i) t.lanes[i] = i;
   return t;
 }();
 
@@ -76,15 +78,28 @@ MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uin
   const __m512i places = _mm512_maskz_compress_epi8(mask, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
   const auto count = static_cast<unsigned>(std::popcount(bits));
-  // Each quarter of the places, widened to 32 bits.
-  const auto store = [&](std::size_t j, __m128i quarter) MAXELEM_AVX512 {
-    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(_mm512_cvtepu8_epi32(quarter), base));
+  // Each quarter of the places, widened to 32 bits: on 64-bit processors by one byte permute
+  // each, which takes its quarter and zeroes the bytes above the low one under a constant mask;
+  // 32-bit processors load that mask from memory as two halves, and take out each quarter first.
+  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+#if defined(__i386__) || defined(_M_IX86)
+    const __m128i quarter = j == 0   ? _mm512_castsi512_si128(places)
+                            : j == 1 ? _mm512_extracti32x4_epi32(places, 1)
+                            : j == 2 ? _mm512_extracti32x4_epi32(places, 2)
+                                     : _mm512_extracti32x4_epi32(places, 3);
+    const __m512i offsets = _mm512_cvtepu8_epi32(quarter);
+#else
+    const __m512i pick = _mm512_add_epi32(_mm512_loadu_si512(kPlaces.lanes),
+                                          _mm512_set1_epi32(static_cast<int>(16 * j)));
+    const __m512i offsets = _mm512_maskz_permutexvar_epi8(0x1111111111111111, pick, places);
+#endif
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));
   };
-  store(0, _mm512_castsi512_si128(places));
+  store(0);
   if (count > 16) {
-    store(1, _mm512_extracti32x4_epi32(places, 1));
-    store(2, _mm512_extracti32x4_epi32(places, 2));
-    if (count > 48) store(3, _mm512_extracti32x4_epi32(places, 3));
+    store(1);
+    store(2);
+    if (count > 48) store(3);
   }
   return out + count;
 }
