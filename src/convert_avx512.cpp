@@ -145,11 +145,6 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
       _mm512_broadcast_i32x4(_mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
   const __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
   const __m512i longer = _mm512_set1_epi32(kMost + 1);
-  // A sign's flag: 1 in the bytes of the words 0, 2, 4 and 6, 2 in those of the others, and the
-  // flag that each word's 64-bit lane of the values looks for.
-  const __m512i one = _mm512_set1_epi8(1);
-  const __m512i two = _mm512_set1_epi8(2);
-  const __m512i flag = _mm512_set_epi64(2, 1, 2, 1, 2, 1, 2, 1);
   for (; end - q >= 16; q += 16) {
     // The lengths: word i's in the low 32 bits of 64-bit lane i.
     const __m512i edges = _mm512_loadu_si512(q);
@@ -161,24 +156,28 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     // half of n's lane, one of b that of the word in the high half.
     const __m512i la = _mm512_shuffle_epi8(n, none);
     const __m512i lb = _mm512_shuffle_epi8(n, high);
-    const std::uint64_t ka = _mm512_cmplt_epu8_mask(place, la);
-    const std::uint64_t kb = _mm512_cmplt_epu8_mask(place, lb);
-    std::uint64_t ma = 0;
-    std::uint64_t mb = 0;
+    const auto ka = _mm512_cmplt_epu8_mask(place, la);
+    const auto kb = _mm512_cmplt_epu8_mask(place, lb);
+    // For 32, a word's sign may be in either of its halves: a flag in the sign's byte, 1 in the
+    // lanes of words 0, 2, 4 and 6, 2 in the others. The masks stay in mask registers, where the
+    // 32-bit build would otherwise take them through memory.
+    __m512i flags = none;
     if constexpr (kMost > 16) {
-      ma = _mm512_mask_cmpeq_epi8_mask(ka, a, minus);
-      mb = _mm512_mask_cmpeq_epi8_mask(kb, b, minus);
       const __m512i ba = Lanes(p + q[1] - 16, p + q[5] - 16, p + q[9] - 16, p + q[13] - 16);
       const __m512i bb = Lanes(p + q[3] - 16, p + q[7] - 16, p + q[11] - 16, p + q[15] - 16);
       const __m512i sixteen = _mm512_set1_epi8(16);
-      const std::uint64_t kba = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), la);
-      const std::uint64_t kbb = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), lb);
-      if (((_mm512_cmpgt_epi8_mask(ba, zero) & kba) | (_mm512_cmpgt_epi8_mask(bb, zero) & kbb)) !=
-          0) {
-        break;
-      }
-      ma |= _mm512_mask_cmpeq_epi8_mask(kba, ba, minus);
-      mb |= _mm512_mask_cmpeq_epi8_mask(kbb, bb, minus);
+      const auto kba = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), la);
+      const auto kbb = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), lb);
+      // No digit but 0 before the last 16: those bytes, less '0' with saturation, are all 0.
+      const __m512i rest = _mm512_or_si512(_mm512_maskz_subs_epu8(kba, ba, zero),
+                                           _mm512_maskz_subs_epu8(kbb, bb, zero));
+      if (_mm512_test_epi8_mask(rest, rest) != 0) break;
+      const auto ma = _kor_mask64(_mm512_mask_cmpeq_epi8_mask(ka, a, minus),
+                                  _mm512_mask_cmpeq_epi8_mask(kba, ba, minus));
+      const auto mb = _kor_mask64(_mm512_mask_cmpeq_epi8_mask(kb, b, minus),
+                                  _mm512_mask_cmpeq_epi8_mask(kbb, bb, minus));
+      flags = _mm512_or_si512(_mm512_maskz_mov_epi8(ma, _mm512_set1_epi8(1)),
+                              _mm512_maskz_mov_epi8(mb, _mm512_set1_epi8(2)));
     }
     __m512i x = _mm512_maskz_subs_epu8(ka, a, zero);
     __m512i y = _mm512_maskz_subs_epu8(kb, b, zero);
@@ -194,14 +193,11 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
       neg = static_cast<std::uint8_t>(
           _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(0xAA, fa, fb), minus));
     } else {
-      // A word's sign may be in either half: each lane's flags summed over its bytes, in the
-      // order of the words.
-      const __m512i signs =
-          _mm512_or_si512(_mm512_maskz_mov_epi8(ma, one), _mm512_maskz_mov_epi8(mb, two));
-      const __m512i sums = _mm512_sad_epu8(signs, none);
+      // Each lane's flags summed over its bytes, in the order of the words.
+      const __m512i sums = _mm512_sad_epu8(flags, none);
       neg = static_cast<std::uint8_t>(_mm512_test_epi64_mask(
           _mm512_or_si512(_mm512_unpacklo_epi64(sums, sums), _mm512_unpackhi_epi64(sums, sums)),
-          flag));
+          _mm512_set_epi64(2, 1, 2, 1, 2, 1, 2, 1)));
     }
     __m512i v;
     if constexpr (kMost == 4) {

@@ -42,7 +42,8 @@ inline simde__m512i MaxelemCvtepu8Epi32(simde__m128i a) {
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the intrinsic's name
 #define _mm512_cvtepu8_epi32(a) MaxelemCvtepu8Epi32(a)
 
-// The two halves of a 64-bit mask joined, for the 32-bit build: SIMDe's masks are integers.
+// The operations on masks in mask registers that SIMDe lacks; its masks are integers. The two
+// halves of a 64-bit mask joined, for the 32-bit build, and two masks' union.
 inline simde__mmask64 MaxelemKunpackd(std::uint32_t high, std::uint32_t low) {
   return simde__mmask64{high} << 32 | low;
 }
@@ -51,6 +52,8 @@ inline simde__mmask64 MaxelemKunpackd(std::uint32_t high, std::uint32_t low) {
 #define _cvtu32_mask32(a) (a)
 #undef _kunpackd_mask64
 #define _kunpackd_mask64(a, b) MaxelemKunpackd(a, b)
+#undef _kor_mask64
+#define _kor_mask64(a, b) ((a) | (b))
 // NOLINTEND(bugprone-reserved-identifier)
 
 // SIMDe 0.7.4 gives these two names four arguments; its functions take the usual ones.
