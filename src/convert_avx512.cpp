@@ -223,7 +223,9 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
         if (_mm512_test_epi64_mask(shifted, _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF})) != 0) {
           break;
         }
-        v = _mm512_castsi256_si512(_mm512_cvtepi64_epi32(v));
+        // Their low halves, by one permute, which timed a little faster than vpmovqd.
+        v = _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0), v);
       }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm512_castsi512_si256(v));
