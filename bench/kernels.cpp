@@ -1,6 +1,7 @@
 // Times the enumeration of one file with each kernel that this processor can run, side by side in
 // one process: the kernels take turns, a run each, so that the machine's ups and downs fall on
-// all of them alike. Prints each one's median time and its ratio to the portable kernel, after
+// all of them alike. Prints each one's median time and its ratios to the portable kernel and to
+// the one before it in the list (AVX-512's to AVX2's, AVX2's to SSE2's), after
 // checking that all of them find the same largest value and the same ending.
 //   maxelem_kernels [FILE [RUNS]]     default in.txt, 11 runs
 #include <algorithm>
@@ -61,15 +62,19 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "| kernel   | median s | ratio to portable |\n|----------|----------|-------------------|\n");
+      "| kernel   | median s | ratio to portable | ratio to the one before |\n"
+      "|----------|----------|-------------------|-------------------------|\n");
   double portable = 0;
+  double before = 0;
   for (std::size_t k = 0; k < kernels.size(); ++k) {
     std::vector<double>& t = times[k];
     std::sort(t.begin(), t.end());
     const double median =
         t.size() % 2 != 0 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
     if (k == 0) portable = median;
-    std::printf("| %-8s | %8.4f | %17.2f |\n", kernels[k].name, median, portable / median);
+    std::printf("| %-8s | %8.4f | %17.2f | %23.2f |\n", kernels[k].name, median, portable / median,
+                k == 0 ? 1.0 : before / median);
+    before = median;
   }
   std::printf("%zu values, largest %lld%s%s\n", outcomes[0].count, outcomes[0].max,
               outcomes[0].err.empty() ? "" : "; ended: ", outcomes[0].err.c_str());

@@ -23,6 +23,14 @@
 #include "../src/scan.h"
 #include "reference.h"
 
+// Says once which kernels each input is read with, so that a run's log shows them.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  std::string names;
+  for (const scan::Kernel& k : scan::Available()) names += std::string(" ") + k.name;
+  std::fprintf(stderr, "kernels:%s\n", names.c_str());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = (std::filesystem::temp_directory_path() /
                                    ("maxelem-fuzz-" + std::to_string(getpid()) + ".txt"))

@@ -24,7 +24,12 @@ std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t word
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                  unsigned& most);
+std::size_t Avx512(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
+                   unsigned& most);
 #endif
+/// The AVX-512 converter compiled against SIMDe, as scan::Avx512Emulated; test and fuzz builds.
+std::size_t Avx512Emulated(const char* p, const std::uint32_t* edges, std::size_t words,
+                           int* values, unsigned& most);
 
 /// Magnitude of the most negative value; the most positive is one less.
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;

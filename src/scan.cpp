@@ -74,6 +74,26 @@ bool HasAvx2() {
   __cpuidex(r, 7, 0);
   return ((r[1] >> 5) & 1) != 0 && ((r[1] >> 3) & 1) != 0;
 }
+#ifndef MAXELEM_NO_AVX512
+// AVX-512 F, BW, VL, VBMI and VBMI2 with BMI1, BMI2 and POPCNT, and the system's consent to keep
+// the opmask and the 512-bit registers (XCR0 bits 1, 2 and 5 to 7).
+bool HasAvx512() {
+  int r[4];
+  __cpuid(r, 0);
+  if (r[0] < 7) return false;
+  __cpuid(r, 1);
+  const bool popcnt = ((r[2] >> 23) & 1) != 0;
+  const bool osxsave = ((r[2] >> 27) & 1) != 0;
+  if (!popcnt || !osxsave || (_xgetbv(0) & 0xE6) != 0xE6) return false;
+  __cpuidex(r, 7, 0);
+  const auto ebx = static_cast<unsigned>(r[1]);
+  const auto ecx = static_cast<unsigned>(r[2]);
+  constexpr unsigned kEbx =
+      1u << 3 | 1u << 8 | 1u << 16 | 1u << 30 | 1u << 31;  // BMI1 BMI2 F BW VL
+  constexpr unsigned kEcx = 1u << 1 | 1u << 6;             // VBMI VBMI2
+  return (ebx & kEbx) == kEbx && (ecx & kEcx) == kEcx;
+}
+#endif
 #else
 // GCC's and Clang's run-time checks; the AVX2 one also asks whether the system saves its state.
 // (They give int with GCC and bool with Clang.)
@@ -83,12 +103,27 @@ bool HasAvx2() {
          static_cast<bool>(__builtin_cpu_supports("bmi")) &&
          static_cast<bool>(__builtin_cpu_supports("popcnt"));
 }
+#ifndef MAXELEM_NO_AVX512
+// The AVX-512 features are reported only when xgetbv says that the system saves the opmask and
+// the 512-bit registers (XCR0 bits 1, 2 and 5 to 7): libgcc and compiler-rt both ask it.
+bool HasAvx512() {
+  return static_cast<bool>(__builtin_cpu_supports("avx512f")) &&
+         static_cast<bool>(__builtin_cpu_supports("avx512bw")) &&
+         static_cast<bool>(__builtin_cpu_supports("avx512vl")) &&
+         static_cast<bool>(__builtin_cpu_supports("avx512vbmi")) &&
+         static_cast<bool>(__builtin_cpu_supports("avx512vbmi2")) &&
+         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
+         static_cast<bool>(__builtin_cpu_supports("bmi2")) &&
+         static_cast<bool>(__builtin_cpu_supports("popcnt"));
+}
+#endif
 #endif
 #endif
 
 struct List {
-  Kernel k[3];
+  Kernel k[5];
   std::size_t n = 0;
+  std::size_t native = 0;  // the kernels before the emulated one
 };
 
 const List& Kernels() {
@@ -98,6 +133,13 @@ const List& Kernels() {
 #ifdef MAXELEM_X86
     if (HasSse2()) l.k[l.n++] = {"sse2", Sse2, convert::Portable};
     if (HasAvx2()) l.k[l.n++] = {"avx2", Avx2, convert::Avx2};
+#ifndef MAXELEM_NO_AVX512
+    if (HasAvx512()) l.k[l.n++] = {"avx512", Avx512, convert::Avx512};
+#endif
+#endif
+    l.native = l.n;
+#ifdef MAXELEM_EMULATED_KERNEL
+    l.k[l.n++] = {"avx512-emulated", Avx512Emulated, convert::Avx512Emulated};
 #endif
     return l;
   }();
@@ -105,7 +147,7 @@ const List& Kernels() {
 }
 
 Kernel& Chosen() {
-  static Kernel k = Kernels().k[Kernels().n - 1];
+  static Kernel k = Kernels().k[Kernels().native - 1];
   return k;
 }
 

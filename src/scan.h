@@ -42,11 +42,13 @@ struct Kernel {
   convert::Fn convert;
 };
 
-/// The kernels that this build has and this processor can run: the portable one first, the one
-/// that Active picks last.
+/// The kernels that this build has and this processor can run: the portable one first, then the
+/// native ones, the one that Active picks last of them. Test and fuzz builds add the emulated
+/// AVX-512 kernel after those, which any processor runs and Active never picks.
 std::span<const Kernel> Available();
 
-/// The kernel in use: the last of Available, chosen on the first call, unless Use changed it.
+/// The kernel in use: the last native one of Available, chosen on the first call, unless Use
+/// changed it.
 const Kernel& Active();
 /// Makes k the kernel of the enumerators made from now on; for tests and fuzzing.
 void Use(const Kernel& k);
@@ -57,6 +59,10 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);
 #define MAXELEM_X86 1
 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
+Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);
 #endif
+/// The AVX-512 kernel's source compiled against SIMDe's portable intrinsics, for the test and
+/// fuzz builds only (MAXELEM_EMULATED_KERNEL): the same code, run on any processor.
+Found Avx512Emulated(const char* p, std::size_t limit, std::uint32_t* edges);
 
 }  // namespace scan

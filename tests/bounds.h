@@ -63,17 +63,17 @@ inline std::vector<std::string> Words() {
           Cat({"9", zeros16, "0000000000000000000001"})};
 }
 
-/// Places of a bound word in a row: 1 to 8, each place of the first rounds of four, and 9 for
-/// every word of the row but the first.
-constexpr std::size_t kPlaces = 9;
+/// Places of a bound word in a row: 1 to 16, each place of the first rounds of four or of eight,
+/// wherever the rounds start after the mover, and 17 for every word of the row but the first.
+constexpr std::size_t kPlaces = 17;
 
-/// A row of 13 words: the mover, then one-digit values with `word` at `place`. A round tests its
-/// four lengths together, so a bound one too far shows only next to words whose lengths add no
-/// bit to it: of one byte, or of the same length.
+/// A row of 21 words: the mover, then one-digit values with `word` at `place`. A round tests its
+/// lengths together, so a bound one too far shows only next to words whose lengths add no bit to
+/// it: of one byte, or of the same length.
 inline std::vector<std::string> Row(const std::string& mover, const std::string& word,
                                     std::size_t place) {
   std::vector<std::string> row;
-  for (std::size_t i = 0; i < 13; ++i) {
+  for (std::size_t i = 0; i < 21; ++i) {
     const bool here = place == kPlaces ? i > 0 : i == place;
     row.push_back(i == 0 ? mover : here ? word : i % 2 == 0 ? std::string("7") : std::string("3"));
   }

@@ -108,9 +108,9 @@ TEST(Convert, Words) {
   }
 }
 
-// Each word at a bound of a converter's loop at each place of the first rounds of four, after a
-// first word that has moved the loop up to where the rounds meet it: a loop that takes one byte
-// too many or a value one past the range gives other values than the rule, or more of them.
+// Each word at a bound of a converter's loop at each place of the first rounds of four or eight,
+// after a first word that has moved the loop up to where the rounds meet it: a loop that takes one
+// byte too many or a value one past the range gives other values than the rule, or more of them.
 TEST(Convert, BoundsAtEveryPlaceOfARound) {
   const std::vector<std::string> movers = bounds::Movers();
   const std::vector<std::string> words = bounds::Words();

@@ -517,8 +517,8 @@ TEST(EnorDifferential, RandomValidFileInUtf16) {
   }
 }
 
-// Each word at a bound of the converters' loops, at each place of the first rounds of four of a
-// file, after a first word that moves the loop up to where the rounds meet it.
+// Each word at a bound of the converters' loops, at each place of the first rounds of four or
+// eight of a file, after a first word that moves the loop up to where the rounds meet it.
 TEST(EnorDifferential, BoundWordsInRounds) {
   for (const std::string& mover : bounds::Movers()) {
     for (const std::string& word : bounds::Words()) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -67,6 +69,32 @@ void ExpectAllKernels(const std::string& text, std::size_t limit) {
   for (const scan::Kernel& k : scan::Available()) {
     ASSERT_EQ(Found(k, text, limit), want) << k.name << ", limit " << limit;
   }
+}
+
+// Which kernels the tests run, natively and emulated, shown in the test's output: the emulated
+// AVX-512 one on every processor, and each native one that this processor has.
+TEST(Scan, KernelsThatRun) {
+  std::string native;
+  std::string emulated;
+  for (const scan::Kernel& k : scan::Available()) {
+    std::string& list = std::string_view(k.name).ends_with("-emulated") ? emulated : native;
+    list += list.empty() ? "" : " ";
+    list += k.name;
+  }
+  std::printf("kernels run natively: %s; emulated: %s\n", native.c_str(),
+              emulated.empty() ? "none" : emulated.c_str());
+  EXPECT_EQ(std::string_view(scan::Available().front().name), "portable");
+  EXPECT_NE(std::string_view(scan::Active().name), "avx512-emulated");
+#ifdef MAXELEM_EXPECT_EMULATED
+  EXPECT_EQ(emulated, "avx512-emulated");
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(MAXELEM_NO_AVX512)
+  // Where the processor and the system allow AVX-512, the native kernel must be among them.
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                      __builtin_cpu_supports("avx512vbmi2");
+  EXPECT_EQ(native.ends_with("avx512"), avx512) << native;
+#endif
 }
 
 // Bytes on both sides of every class's edges, so that a compare off by one, or a byte of 0x80 or
@@ -147,6 +175,32 @@ TEST(Scan, LinesUpToABadWordAtEveryOffset) {
     SCOPED_TRACE("bad byte at " + std::to_string(at));
     ExpectAllKernels(bad, scan::kGroup);
     ExpectAllKernels(bad, at + 1);
+  }
+}
+
+// Text of valid words only, so that no kernel stops early, from one-byte words between single
+// blanks (64 edges in a chunk) to long words between runs of whitespace (a few): a kernel that
+// stores a chunk's edges in rounds or vectors, and drops those of one round past the first, shows.
+TEST(Scan, ValidWordsAtEveryDensity) {
+  struct Density {
+    unsigned word;  // longest word, in bytes
+    unsigned gap;   // longest run of whitespace
+  };
+  std::mt19937 rng(20261224);
+  for (const Density d : {Density{1, 1}, Density{2, 1}, Density{3, 2}, Density{5, 2}, Density{8, 3},
+                          Density{12, 4}, Density{30, 8}}) {
+    std::string text;
+    while (text.size() < scan::kGroup) {
+      const std::size_t length = 1 + rng() % d.word;
+      for (std::size_t i = 0; i < length; ++i) {
+        text += i == 0 && length > 1 && rng() % 4 == 0 ? '-' : static_cast<char>('0' + rng() % 10);
+      }
+      const std::size_t gap = 1 + rng() % d.gap;
+      for (std::size_t i = 0; i < gap; ++i) text += kBytes[rng() % 6];
+    }
+    text.resize(scan::kGroup);
+    SCOPED_TRACE("words of up to " + std::to_string(d.word) + " bytes");
+    for (std::size_t limit = 1; limit <= scan::kGroup; ++limit) ExpectAllKernels(text, limit);
   }
 }
 

@@ -1,0 +1,278 @@
+// The converter for processors with AVX-512: eight words a round, four to a 512-bit vector, one
+// 128-bit lane each, their lengths from the edges in one vector, the masks of their bytes by
+// compares into mask registers, signs and range checks in the vectors, and one store for the
+// eight. Compiled for AVX-512 F, BW, VL and VBMI whatever the build's target, and called only
+// when the processor and the system support them. Test and fuzz builds compile it a second time
+// against SIMDe (MAXELEM_SIMDE), as the emulated kernel's converter.
+#include "convert.h"
+
+#if defined(MAXELEM_SIMDE)
+#include "avx512_emulated.h"  // SIMDe, and what its version lacks
+#define MAXELEM_AVX512
+#define MAXELEM_CONVERTER Avx512Emulated
+#elif defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define MAXELEM_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt")))
+#else
+#define MAXELEM_AVX512
+#endif
+#define MAXELEM_CONVERTER Avx512
+#endif
+
+#ifdef MAXELEM_CONVERTER
+#include <cstring>  // std::memcpy
+
+namespace convert {
+
+namespace {
+
+// One word at a time, for the words after the last round of eight and in a round that the
+// rounds refuse, as in the AVX2 converter: the value of the word of n bytes that ends at e, for
+// words of up to 4, 8 and 16 bytes (any value for longer ones), from the bytes before its end,
+// '0' taken off with saturation so that a sign becomes a leading zero, and those before the word
+// masked off by its length's row.
+template <unsigned kMost>
+MAXELEM_AVX512 std::uint64_t Value(const char* e, std::size_t n) {
+  const Keep& keep = kKeep[n & 31];
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i tens = _mm_set1_epi16(0x010A);          // bytes 10, 1
+  const __m128i hundreds = _mm_set1_epi32(0x00010064);  // 16-bit 100, 1
+  __m128i x;
+  if constexpr (kMost == 4) {
+    std::int32_t w = 0;
+    std::memcpy(&w, e - 4, 4);
+    x = _mm_and_si128(_mm_subs_epu8(_mm_cvtsi32_si128(w), zero),
+                      _mm_cvtsi32_si128(static_cast<int>(keep.low >> 32)));
+  } else if constexpr (kMost == 8) {
+    x = _mm_subs_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(e - 8)), zero);
+    x = _mm_and_si128(x, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&keep.low)));
+  } else {
+    x = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 16)), zero);
+    x = _mm_and_si128(x, _mm_load_si128(reinterpret_cast<const __m128i*>(&keep)));
+  }
+  x = _mm_madd_epi16(_mm_maddubs_epi16(x, tens), hundreds);  // pairs, then fours
+  if constexpr (kMost == 4) return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+  x = _mm_madd_epi16(_mm_packus_epi32(x, x), _mm_set1_epi32(0x00012710));  // eights
+  if constexpr (kMost == 8) return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+  // The first eight, times 10^8, and the last.
+  x = _mm_add_epi64(_mm_mul_epu32(x, _mm_set_epi32(0, 0, 0, 100000000)), _mm_srli_epi64(x, 32));
+#if defined(__x86_64__) || defined(_M_X64) || defined(MAXELEM_SIMDE)
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(x));
+#else
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x)) |
+         std::uint64_t{static_cast<std::uint32_t>(_mm_extract_epi32(x, 1))} << 32;
+#endif
+}
+
+// Whether the bytes of [a, b) are all '0' or a sign: the digits of a long word before its last
+// 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
+// masked off, and so does the one load when a word has no such digits.
+MAXELEM_AVX512 bool Zeros(const char* a, const char* b) {
+  const __m128i zero = _mm_set1_epi8('0');
+  for (; b - a > 16; b -= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+    if (_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)) != 0) return false;
+  }
+  const auto r = static_cast<unsigned>(b > a ? b - a : 0);  // the last r bytes of the 16
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
+  return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero))) >> (16 - r)) == 0;
+}
+
+// Converts words from edge pair q on while each is at most kMost bytes (4, 8, 16) and, for 16,
+// in range, or for 32 in range whatever its length; returns the pair it stopped at.
+template <unsigned kMost>
+MAXELEM_AVX512 const std::uint32_t* Take(const char* p, const std::uint32_t* q,
+                                         const std::uint32_t* end, int*& values) {
+  for (; q != end; q += 2) {
+    const char* const s = p + q[0];
+    const char* const e = p + q[1];
+    const auto neg = static_cast<unsigned>(*s == '-');
+    const auto n = static_cast<std::size_t>(e - s);
+    if constexpr (kMost < 16) {
+      const std::uint64_t u = Value<kMost>(e, n);
+      if (n - 1 >= kMost) break;
+      *values++ = ToInt(neg, u);
+    } else if constexpr (kMost == 16) {
+      const std::int64_t v = Signed(neg, Value<16>(e, n));
+      if (n - 1 >= 16 || v != static_cast<int>(v)) break;
+      *values++ = static_cast<int>(v);
+    } else {
+      const std::int64_t v = Signed(neg, Value<16>(e, n < 16 ? n : 16));
+      if (v != static_cast<int>(v) || !Zeros(s, e - 16)) break;
+      *values++ = static_cast<int>(v);
+    }
+  }
+  return q;
+}
+
+// The 16 bytes before each of the four ends, one to a 128-bit lane, the first in the lowest.
+MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const char* d) {
+  __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a - 16)));
+  v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16)), 1);
+  v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 16)), 2);
+  return _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d - 16)), 3);
+}
+
+// Eight words a round while all are at most kMost bytes (4, 8, 16, 32) and in range: words 0,
+// 2, 4 and 6 in the lanes of one vector, 1, 3, 5 and 7 in those of another, so that the steps
+// that join two lanes' digits leave the values in the order of the words. A byte of a lane is
+// its word's when its place from the end is below the word's length, one compare of the places
+// with the lengths spread over the lanes, into a mask that zeroes the other bytes as '0' is
+// taken off. The digits combine by multiply-adds, as many as kMost needs. For 32, the 16 bytes
+// before each word's last 16 too, which must hold no digit but 0. Stops before the first round
+// with a word it cannot take, which is then Take's; returns the pair it stopped at.
+template <unsigned kMost>
+MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
+                                           const std::uint32_t* end, int*& values) {
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i minus = _mm512_set1_epi8('-');
+  const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
+  const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
+  const __m512i myriads = _mm512_set1_epi32(0x00012710);   // 16-bit 10000, 1
+  const __m512i none = _mm512_setzero_si512();
+  const __m512i place =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+  const __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
+  const __m512i longer = _mm512_set1_epi32(kMost + 1);
+  for (; end - q >= 16; q += 16) {
+    // The lengths: word i's in the low 32 bits of 64-bit lane i.
+    const __m512i edges = _mm512_loadu_si512(q);
+    const __m512i n = _mm512_sub_epi32(_mm512_srli_epi64(edges, 32), edges);
+    if (_mm512_mask_cmpge_epu32_mask(0x5555, n, longer) != 0) break;
+    const __m512i a = Lanes(p + q[1], p + q[5], p + q[9], p + q[13]);
+    const __m512i b = Lanes(p + q[3], p + q[7], p + q[11], p + q[15]);
+    // Each lane's length in all of its bytes: a lane of a holds the length of the word in the low
+    // half of n's lane, one of b that of the word in the high half.
+    const __m512i la = _mm512_shuffle_epi8(n, none);
+    const __m512i lb = _mm512_shuffle_epi8(n, high);
+    const auto ka = _mm512_cmplt_epu8_mask(place, la);
+    const auto kb = _mm512_cmplt_epu8_mask(place, lb);
+    // For 32, a word's sign may be in either of its halves: a flag in the sign's byte, 1 in the
+    // lanes of words 0, 2, 4 and 6, 2 in the others. The masks stay in mask registers, where the
+    // 32-bit build would otherwise take them through memory.
+    __m512i flags = none;
+    if constexpr (kMost > 16) {
+      const __m512i ba = Lanes(p + q[1] - 16, p + q[5] - 16, p + q[9] - 16, p + q[13] - 16);
+      const __m512i bb = Lanes(p + q[3] - 16, p + q[7] - 16, p + q[11] - 16, p + q[15] - 16);
+      const __m512i sixteen = _mm512_set1_epi8(16);
+      const auto kba = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), la);
+      const auto kbb = _mm512_cmplt_epu8_mask(_mm512_add_epi8(place, sixteen), lb);
+      // No digit but 0 before the last 16: those bytes, less '0' with saturation, are all 0.
+      const __m512i rest = _mm512_or_si512(_mm512_maskz_subs_epu8(kba, ba, zero),
+                                           _mm512_maskz_subs_epu8(kbb, bb, zero));
+      if (_mm512_test_epi8_mask(rest, rest) != 0) break;
+      const auto ma = _kor_mask64(_mm512_mask_cmpeq_epi8_mask(ka, a, minus),
+                                  _mm512_mask_cmpeq_epi8_mask(kba, ba, minus));
+      const auto mb = _kor_mask64(_mm512_mask_cmpeq_epi8_mask(kb, b, minus),
+                                  _mm512_mask_cmpeq_epi8_mask(kbb, bb, minus));
+      flags = _mm512_or_si512(_mm512_maskz_mov_epi8(ma, _mm512_set1_epi8(1)),
+                              _mm512_maskz_mov_epi8(mb, _mm512_set1_epi8(2)));
+    }
+    __m512i x = _mm512_maskz_subs_epu8(ka, a, zero);
+    __m512i y = _mm512_maskz_subs_epu8(kb, b, zero);
+    x = _mm512_madd_epi16(_mm512_maddubs_epi16(x, tens), hundreds);  // fours
+    y = _mm512_madd_epi16(_mm512_maddubs_epi16(y, tens), hundreds);
+    std::uint8_t neg;
+    if constexpr (kMost <= 16) {
+      // The words with a minus: each word's first byte, 16 - n in its lane, in all of the lane's
+      // bytes; a 64-bit lane of each word, in the order of the words, compared with minuses.
+      const __m512i sixteen = _mm512_set1_epi8(16);
+      const __m512i fa = _mm512_shuffle_epi8(a, _mm512_sub_epi8(sixteen, la));
+      const __m512i fb = _mm512_shuffle_epi8(b, _mm512_sub_epi8(sixteen, lb));
+      neg = static_cast<std::uint8_t>(
+          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(0xAA, fa, fb), minus));
+    } else {
+      // Each lane's flags summed over its bytes, in the order of the words.
+      const __m512i sums = _mm512_sad_epu8(flags, none);
+      neg = static_cast<std::uint8_t>(_mm512_test_epi64_mask(
+          _mm512_or_si512(_mm512_unpacklo_epi64(sums, sums), _mm512_unpackhi_epi64(sums, sums)),
+          _mm512_set_epi64(2, 1, 2, 1, 2, 1, 2, 1)));
+    }
+    __m512i v;
+    if constexpr (kMost == 4) {
+      // Each word's value is the last 32-bit lane of its 128-bit one.
+      const __m512i last = _mm512_setr_epi32(3, 19, 7, 23, 11, 27, 15, 31, 0, 0, 0, 0, 0, 0, 0, 0);
+      v = _mm512_permutex2var_epi32(x, last, y);
+      v = _mm512_mask_sub_epi32(v, neg, none, v);
+    } else {
+      // Eights, in 32-bit lanes: the first eight of word 2i, then its last, and those of word
+      // 2i + 1, in 128-bit lane i.
+      x = _mm512_madd_epi16(_mm512_packus_epi32(x, y), myriads);
+      if constexpr (kMost == 8) {
+        const __m512i lasts = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
+        v = _mm512_permutexvar_epi32(lasts, x);
+        v = _mm512_mask_sub_epi32(v, neg, none, v);
+      } else {
+        // The first eight times 10^8, and the last: the values, in 64-bit lanes in the order of
+        // the words; in range when adding 2^31 leaves their high halves 0.
+        v = _mm512_add_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(100000000)),
+                             _mm512_srli_epi64(x, 32));
+        v = _mm512_mask_sub_epi64(v, neg, none, v);
+        const __m512i shifted = _mm512_add_epi64(v, _mm512_set1_epi64(std::int64_t{1} << 31));
+        if (_mm512_test_epi64_mask(shifted, _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF})) != 0) {
+          break;
+        }
+        // Their low halves, by one permute, which timed a little faster than vpmovqd.
+        v = _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0), v);
+      }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm512_castsi512_si256(v));
+    values += 8;
+  }
+  return q;
+}
+
+// Words of any length: rounds of eight while they allow it, and a round they refuse one word at
+// a time, then rounds again, so that a rare word of over 32 bytes costs one round, not the rest
+// of the group. Returns the pair it stopped at.
+MAXELEM_AVX512 const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
+                                            const std::uint32_t* end, int*& values) {
+  for (;;) {
+    q = Rounds<32>(p, q, end, values);
+    const std::uint32_t* const stop = end - q >= 16 ? q + 16 : end;
+    const std::uint32_t* const r = Take<32>(p, q, stop, values);
+    if (r != stop || r == end) return r;
+    q = r;
+  }
+}
+
+}  // namespace
+
+// The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
+// needed so far, as in the portable converter.
+MAXELEM_AVX512 std::size_t MAXELEM_CONVERTER(const char* p, const std::uint32_t* edges,
+                                             std::size_t words, int* values, unsigned& most) {
+  const std::uint32_t* q = edges;
+  const std::uint32_t* const end = edges + 2 * words;
+  int* const first = values;
+  if (most < 4) most = 4;
+  for (;;) {
+    if (most == 4) {
+      q = Take<4>(p, Rounds<4>(p, q, end, values), end, values);
+    } else if (most == 8) {
+      q = Take<8>(p, Rounds<8>(p, q, end, values), end, values);
+    } else if (most == 16) {
+      q = Take<16>(p, Rounds<16>(p, q, end, values), end, values);
+    } else {
+      q = TakeAny(p, q, end, values);
+    }
+    if (q == end || most == 32) break;
+    most *= 2;
+  }
+  return static_cast<std::size_t>(values - first);
+}
+
+}  // namespace convert
+#endif

@@ -1,0 +1,181 @@
+// The AVX-512 kernel: a 64-byte chunk per compare, each class's mask straight into a mask
+// register, and each chunk's edges stored by one compress of their places, with no loop over
+// bits. Compiled for AVX-512 F, BW, VL, VBMI and VBMI2 whatever the build's target, and called
+// only when the processor and the system support them. Test and fuzz builds compile it a second
+// time against SIMDe's portable intrinsics (MAXELEM_SIMDE), as the emulated kernel, which runs on
+// any processor.
+#include "scan.h"
+
+#if defined(MAXELEM_SIMDE)
+#include "avx512_emulated.h"  // SIMDe, and what its version lacks
+#define MAXELEM_AVX512
+#define MAXELEM_KERNEL Avx512Emulated
+#elif defined(MAXELEM_X86)
+// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+#if defined(__GNUC__) || defined(__clang__)
+#define MAXELEM_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#else
+#define MAXELEM_AVX512
+#endif
+#define MAXELEM_KERNEL Avx512
+#endif
+
+#ifdef MAXELEM_KERNEL
+#include <bit>  // std::countr_zero, std::popcount
+
+namespace scan {
+namespace {
+
+// A chunk's masks, as the edges' stage takes them: bit i for byte i.
+struct Classes {
+  std::uint64_t space;
+  std::uint64_t digit;
+  std::uint64_t sign;
+  std::uint64_t lf;
+};
+
+constexpr std::uint64_t Below(std::size_t k) {
+  return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
+}
+
+// Each byte's place in a chunk, which the compress packs.
+struct Places {
+  alignas(64) unsigned char bytes[64];
+  alignas(64) std::uint32_t lanes[16];  // the same places, one to a 32-bit lane
+};
+constexpr Places kPlaces = [] {
+  Places t{};
+  for (unsigned i = 0; i < 64; ++i) t.bytes[i] = static_cast<unsigned char>(i);
+  for (unsigned i = 0; i < 16; ++i) t.lanes[i] = i;
+  return t;
+}();
+
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
+// The compress packs the places of the bits into the low bytes of a vector; each 16 of them are
+// widened to 32-bit offsets and stored as one vector: one store, or three when there are more
+// than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
+// past the count are of no edge, and the next chunk writes over them; they stay in the edges' room,
+// since no chunk has more edges than bytes.
+MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+#if defined(__i386__) || defined(_M_IX86)
+  // On 32-bit processors the mask is in two registers: joined in the mask registers, rather than
+  // loaded from memory as the two halves stored there, which would wait for both.
+  const auto mask = _kunpackd_mask64(_cvtu32_mask32(static_cast<std::uint32_t>(bits >> 32)),
+                                     _cvtu32_mask32(static_cast<std::uint32_t>(bits)));
+#else
+  const std::uint64_t mask = bits;
+#endif
+  const __m512i places = _mm512_maskz_compress_epi8(mask, _mm512_loadu_si512(kPlaces.bytes));
+  const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
+  const auto count = static_cast<unsigned>(std::popcount(bits));
+  // Each quarter of the places, widened to 32 bits: on 64-bit processors by one byte permute
+  // each, which takes its quarter and zeroes the bytes above the low one under a constant mask;
+  // 32-bit processors load that mask from memory as two halves, and take out each quarter first.
+  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+#if defined(__i386__) || defined(_M_IX86)
+    const __m128i quarter = j == 0   ? _mm512_castsi512_si128(places)
+                            : j == 1 ? _mm512_extracti32x4_epi32(places, 1)
+                            : j == 2 ? _mm512_extracti32x4_epi32(places, 2)
+                                     : _mm512_extracti32x4_epi32(places, 3);
+    const __m512i offsets = _mm512_cvtepu8_epi32(quarter);
+#else
+    const __m512i pick = _mm512_add_epi32(_mm512_loadu_si512(kPlaces.lanes),
+                                          _mm512_set1_epi32(static_cast<int>(16 * j)));
+    const __m512i offsets = _mm512_maskz_permutexvar_epi8(0x1111111111111111, pick, places);
+#endif
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(offsets, base));
+  };
+  store(0);
+  if (count > 16) {
+    store(1);
+    store(2);
+    if (count > 48) store(3);
+  }
+  return out + count;
+}
+
+// The classes of the 64 bytes at p.
+struct Classify {
+  __m512i spaces;
+  __m512i zero;
+  __m512i nine;
+  __m512i plus;
+  __m512i minus;
+  __m512i nl;
+  MAXELEM_AVX512 Classes operator()(const char* p) const {
+    const __m512i v = _mm512_loadu_si512(p);
+    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
+            _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine),
+            _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus),
+            _mm512_cmpeq_epi8_mask(v, nl)};
+  }
+};
+
+// The edges of a chunk's words, as in the other kernels (scan_edges.h), and its line feeds up to
+// where they end. `next`: the next chunk's digits, for a sign at the chunk's last byte; `text`:
+// the chunk's bytes of text. Returns false after a bad word's start, the edges stopped there.
+struct Walk {
+  std::uint32_t* out;
+  std::uint64_t carry = 0;  // the byte before the chunk is in a word
+  std::size_t lines = 0;
+  MAXELEM_AVX512 bool Chunk(const Classes& m, std::uint64_t next, std::uint64_t text,
+                            std::uint32_t at) {
+    const std::uint64_t word = ~m.space;
+    const std::uint64_t prev = (word << 1) | carry;
+    carry = word >> 63;
+    const std::uint64_t bits = (word ^ prev) & text;
+    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (next << 63));
+    const std::uint64_t bad = word & ~m.digit & ~lead & text;
+    if (bad != 0) {  // rare: the edges stop after the start of the bad word
+      const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(bad)) + 1);
+      out = Put(bits & upto, at, out);
+      lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
+      return false;
+    }
+    out = Put(bits, at, out);
+    lines += static_cast<std::size_t>(std::popcount(m.lf & text));
+    return true;
+  }
+};
+
+}  // namespace
+
+// Each chunk is classified one step ahead of its edges, whose signs need the next chunk's first
+// digit; the last chunk, with no chunk after it and its text up to the limit, is done on its own.
+MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint32_t* edges) {
+  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
+  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
+  // its entry is itself. Bytes of 0x80 or more look up 0.
+  const Classify classify{_mm512_broadcast_i32x4(_mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t',
+                                                               '\n', '\v', '\f', '\r', 0, 0)),
+                          _mm512_set1_epi8('0'),
+                          _mm512_set1_epi8('9'),
+                          _mm512_set1_epi8('+'),
+                          _mm512_set1_epi8('-'),
+                          _mm512_set1_epi8('\n')};
+  const std::size_t n = (limit + 63) / 64;
+  Walk walk{edges};
+  Classes m = classify(p);
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const Classes next = classify(p + 64 * (i + 1));
+    if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
+      return {static_cast<std::size_t>(walk.out - edges), walk.lines};
+    }
+    m = next;
+  }
+  walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
+  return {static_cast<std::size_t>(walk.out - edges), walk.lines};
+}
+
+}  // namespace scan
+#endif
