@@ -31,90 +31,12 @@
 #endif
 
 #ifdef MAXELEM_CONVERTER
-#include <cstring>  // std::memcpy
+#define MAXELEM_ONE_TARGET MAXELEM_AVX512
+#include "convert_one.h"
 
 namespace convert {
 
 namespace {
-
-// One word at a time, for the words after the last round of eight and in a round that the
-// rounds refuse, as in the AVX2 converter: the value of the word of n bytes that ends at e, for
-// words of up to 4, 8 and 16 bytes (any value for longer ones), from the bytes before its end,
-// '0' taken off with saturation so that a sign becomes a leading zero, and those before the word
-// masked off by its length's row.
-template <unsigned kMost>
-MAXELEM_AVX512 std::uint64_t Value(const char* e, std::size_t n) {
-  const Keep& keep = kKeep[n & 31];
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i tens = _mm_set1_epi16(0x010A);          // bytes 10, 1
-  const __m128i hundreds = _mm_set1_epi32(0x00010064);  // 16-bit 100, 1
-  __m128i x;
-  if constexpr (kMost == 4) {
-    std::int32_t w = 0;
-    std::memcpy(&w, e - 4, 4);
-    x = _mm_and_si128(_mm_subs_epu8(_mm_cvtsi32_si128(w), zero),
-                      _mm_cvtsi32_si128(static_cast<int>(keep.low >> 32)));
-  } else if constexpr (kMost == 8) {
-    x = _mm_subs_epu8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(e - 8)), zero);
-    x = _mm_and_si128(x, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&keep.low)));
-  } else {
-    x = _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(e - 16)), zero);
-    x = _mm_and_si128(x, _mm_load_si128(reinterpret_cast<const __m128i*>(&keep)));
-  }
-  x = _mm_madd_epi16(_mm_maddubs_epi16(x, tens), hundreds);  // pairs, then fours
-  if constexpr (kMost == 4) return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
-  x = _mm_madd_epi16(_mm_packus_epi32(x, x), _mm_set1_epi32(0x00012710));  // eights
-  if constexpr (kMost == 8) return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
-  // The first eight, times 10^8, and the last.
-  x = _mm_add_epi64(_mm_mul_epu32(x, _mm_set_epi32(0, 0, 0, 100000000)), _mm_srli_epi64(x, 32));
-#if defined(__x86_64__) || defined(_M_X64) || defined(MAXELEM_SIMDE)
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(x));
-#else
-  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x)) |
-         std::uint64_t{static_cast<std::uint32_t>(_mm_extract_epi32(x, 1))} << 32;
-#endif
-}
-
-// Whether the bytes of [a, b) are all '0' or a sign: the digits of a long word before its last
-// 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
-// masked off, and so does the one load when a word has no such digits.
-MAXELEM_AVX512 bool Zeros(const char* a, const char* b) {
-  const __m128i zero = _mm_set1_epi8('0');
-  for (; b - a > 16; b -= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
-    if (_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)) != 0) return false;
-  }
-  const auto r = static_cast<unsigned>(b > a ? b - a : 0);  // the last r bytes of the 16
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
-  return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero))) >> (16 - r)) == 0;
-}
-
-// Converts words from edge pair q on while each is at most kMost bytes (4, 8, 16) and, for 16,
-// in range, or for 32 in range whatever its length; returns the pair it stopped at.
-template <unsigned kMost>
-MAXELEM_AVX512 const std::uint32_t* Take(const char* p, const std::uint32_t* q,
-                                         const std::uint32_t* end, int*& values) {
-  for (; q != end; q += 2) {
-    const char* const s = p + q[0];
-    const char* const e = p + q[1];
-    const auto neg = static_cast<unsigned>(*s == '-');
-    const auto n = static_cast<std::size_t>(e - s);
-    if constexpr (kMost < 16) {
-      const std::uint64_t u = Value<kMost>(e, n);
-      if (n - 1 >= kMost) break;
-      *values++ = ToInt(neg, u);
-    } else if constexpr (kMost == 16) {
-      const std::int64_t v = Signed(neg, Value<16>(e, n));
-      if (n - 1 >= 16 || v != static_cast<int>(v)) break;
-      *values++ = static_cast<int>(v);
-    } else {
-      const std::int64_t v = Signed(neg, Value<16>(e, n < 16 ? n : 16));
-      if (v != static_cast<int>(v) || !Zeros(s, e - 16)) break;
-      *values++ = static_cast<int>(v);
-    }
-  }
-  return q;
-}
 
 // The 16 bytes before each of the four ends, one to a 128-bit lane, the first in the lowest.
 MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const char* d) {
