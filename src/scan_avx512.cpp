@@ -33,20 +33,11 @@
 #ifdef MAXELEM_KERNEL
 #include <bit>  // std::countr_zero, std::popcount
 
+#define MAXELEM_EDGES_TARGET MAXELEM_AVX512
+#include "scan_edges.h"  // Masks, Below and EdgesOf; its Put is the scalar kernels' store
+
 namespace scan {
 namespace {
-
-// A chunk's masks, as the edges' stage takes them: bit i for byte i.
-struct Classes {
-  std::uint64_t space;
-  std::uint64_t digit;
-  std::uint64_t sign;
-  std::uint64_t lf;
-};
-
-constexpr std::uint64_t Below(std::size_t k) {
-  return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
-}
 
 // Each byte's place in a chunk, which the compress packs.
 struct Places {
@@ -66,7 +57,7 @@ constexpr Places kPlaces = [] {
 // than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
 // past the count are of no edge, and the next chunk writes over them; they stay in the edges' room,
 // since no chunk has more edges than bytes.
-MAXELEM_AVX512 std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
 #if defined(__i386__) || defined(_M_IX86)
   // On 32-bit processors the mask is in two registers: joined in the mask registers, rather than
   // loaded from memory as the two halves stored there, which would wait for both.
@@ -112,7 +103,7 @@ struct Classify {
   __m512i plus;
   __m512i minus;
   __m512i nl;
-  MAXELEM_AVX512 Classes operator()(const char* p) const {
+  MAXELEM_AVX512 Masks operator()(const char* p) const {
     const __m512i v = _mm512_loadu_si512(p);
     return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
             _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine),
@@ -121,28 +112,23 @@ struct Classify {
   }
 };
 
-// The edges of a chunk's words, as in the other kernels (scan_edges.h), and its line feeds up to
-// where they end. `next`: the next chunk's digits, for a sign at the chunk's last byte; `text`:
-// the chunk's bytes of text. Returns false after a bad word's start, the edges stopped there.
+// A chunk's edges, as in the other kernels (EdgesOf), and its line feeds up to where they end.
+// `next`: the next chunk's digits; `text`: the chunk's bytes of text. Returns false after a bad
+// word's start, the edges stopped there.
 struct Walk {
   std::uint32_t* out;
   std::uint64_t carry = 0;  // the byte before the chunk is in a word
   std::size_t lines = 0;
-  MAXELEM_AVX512 bool Chunk(const Classes& m, std::uint64_t next, std::uint64_t text,
+  MAXELEM_AVX512 bool Chunk(const Masks& m, std::uint64_t next, std::uint64_t text,
                             std::uint32_t at) {
-    const std::uint64_t word = ~m.space;
-    const std::uint64_t prev = (word << 1) | carry;
-    carry = word >> 63;
-    const std::uint64_t bits = (word ^ prev) & text;
-    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (next << 63));
-    const std::uint64_t bad = word & ~m.digit & ~lead & text;
-    if (bad != 0) {  // rare: the edges stop after the start of the bad word
-      const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(bad)) + 1);
-      out = Put(bits & upto, at, out);
+    const ChunkEdges c = EdgesOf(m, next, text, carry);
+    if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
+      const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(c.bad)) + 1);
+      out = Compress(c.edges & upto, at, out);
       lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
       return false;
     }
-    out = Put(bits, at, out);
+    out = Compress(c.edges, at, out);
     lines += static_cast<std::size_t>(std::popcount(m.lf & text));
     return true;
   }
@@ -165,9 +151,9 @@ MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint3
                           _mm512_set1_epi8('\n')};
   const std::size_t n = (limit + 63) / 64;
   Walk walk{edges};
-  Classes m = classify(p);
+  Masks m = classify(p);
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    const Classes next = classify(p + 64 * (i + 1));
+    const Masks next = classify(p + 64 * (i + 1));
     if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
       return {static_cast<std::size_t>(walk.out - edges), walk.lines};
     }

@@ -77,6 +77,30 @@ MAXELEM_EDGES_TARGET static inline std::uint32_t* Put(std::uint64_t bits, std::u
   return out;
 }
 
+/// A chunk's edges and bad bytes, from its masks, as Fn describes them.
+struct ChunkEdges {
+  std::uint64_t edges;  // bits where a word starts, or ends at the whitespace after it
+  std::uint64_t bad;    // bytes of words that are neither digits nor a sign and digits
+};
+
+/// The edges and bad bytes of the chunk whose masks are m. `carry`: whether the byte before the
+/// chunk is in a word, which it then says of the chunk's last byte, for the next chunk. `next`:
+/// the next chunk's digits, for a sign at the chunk's last byte. `text`: the chunk's bytes of text.
+MAXELEM_EDGES_TARGET static inline ChunkEdges EdgesOf(const Masks& m, std::uint64_t next,
+                                                      std::uint64_t text, std::uint64_t& carry) {
+  // A word starts at a byte that is not whitespace after one that is, and ends at the next
+  // whitespace: both are bits where the "in a word" mask changes.
+  const std::uint64_t word = ~m.space;
+  const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
+  carry = word >> 63;
+  const std::uint64_t edges = (word ^ prev) & text;
+  // A sign may start a word when a digit follows it; past the chunk, the next one's first byte.
+  // (Past the text, whatever the chunk holds: a word that runs on to the limit has no end, so
+  // its verdict changes no edge.)
+  const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (next << 63));
+  return {edges, word & ~m.digit & ~lead & text};
+}
+
 /// What Edges found: how many edges it stored, and where the words it found end: at the limit,
 /// or one past the first bad byte.
 struct Span {
@@ -95,26 +119,15 @@ MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n,
   std::uint64_t carry = 0;                                 // the byte before the chunk is in a word
   const std::uint64_t last = Below(limit - 64 * (n - 1));  // the last chunk's bytes of text
   for (std::size_t i = 0; i < n; ++i) {
-    const Masks& m = masks[i];
-    // A word starts at a byte that is not whitespace after one that is, and ends at the next
-    // whitespace: both are bits where the "in a word" mask changes.
-    const std::uint64_t word = ~m.space;
-    const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
-    carry = word >> 63;
     const std::uint64_t text = i + 1 < n ? ~std::uint64_t{0} : last;
-    std::uint64_t edges = (word ^ prev) & text;
-    // A sign may start a word when a digit follows it; past the chunk, the next one's first byte.
-    // (Past the text, whatever the chunk holds: a word that runs on to the limit has no end, so
-    // its verdict changes no edge.)
-    const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (masks[i + 1].digit << 63));
-    const std::uint64_t bad = word & ~m.digit & ~lead & text;
+    const ChunkEdges c = EdgesOf(masks[i], masks[i + 1].digit, text, carry);
     const auto at = static_cast<std::uint32_t>(64 * i);
-    if (bad != 0) {  // rare: the edges stop after the start of the bad word
-      const auto b = static_cast<unsigned>(std::countr_zero(bad));
-      out = Put<Zeros>(edges & Below(b + 1), at, out, popcnt);
+    if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
+      const auto b = static_cast<unsigned>(std::countr_zero(c.bad));
+      out = Put<Zeros>(c.edges & Below(b + 1), at, out, popcnt);
       return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
-    out = Put<Zeros>(edges, at, out, popcnt);
+    out = Put<Zeros>(c.edges, at, out, popcnt);
   }
   return {static_cast<std::size_t>(out - first), limit};
 }
