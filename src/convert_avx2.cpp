@@ -146,20 +146,6 @@ MAXELEM_AVX2 const std::uint32_t* TakeRounds(const char* p, const std::uint32_t*
   return q;
 }
 
-// Words of any length: rounds of four while they allow it, and a round they refuse one word at
-// a time, then rounds again, so that a rare word of over 32 bytes costs one round, not the rest
-// of the group. Returns the pair it stopped at.
-MAXELEM_AVX2 const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
-                                          const std::uint32_t* end, int*& values) {
-  for (;;) {
-    q = TakeRounds<32>(p, q, end, values);
-    const std::uint32_t* const stop = end - q >= 8 ? q + 8 : end;
-    const std::uint32_t* const r = Take<32>(p, q, stop, values);
-    if (r != stop || r == end) return r;
-    q = r;
-  }
-}
-
 }  // namespace
 
 // The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
@@ -178,7 +164,7 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
     } else if (most == 16) {
       q = Take<16>(p, TakeRounds<16>(p, q, end, values), end, values);
     } else {
-      q = TakeAny(p, q, end, values);
+      q = TakeAny<4, TakeRounds<32>>(p, q, end, values);
     }
     if (q == end || most == 32) break;
     most *= 2;

@@ -156,20 +156,6 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
   return q;
 }
 
-// Words of any length: rounds of eight while they allow it, and a round they refuse one word at
-// a time, then rounds again, so that a rare word of over 32 bytes costs one round, not the rest
-// of the group. Returns the pair it stopped at.
-MAXELEM_AVX512 const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
-                                            const std::uint32_t* end, int*& values) {
-  for (;;) {
-    q = Rounds<32>(p, q, end, values);
-    const std::uint32_t* const stop = end - q >= 16 ? q + 16 : end;
-    const std::uint32_t* const r = Take<32>(p, q, stop, values);
-    if (r != stop || r == end) return r;
-    q = r;
-  }
-}
-
 }  // namespace
 
 // The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
@@ -188,7 +174,7 @@ MAXELEM_AVX512 std::size_t MAXELEM_CONVERTER(const char* p, const std::uint32_t*
     } else if (most == 16) {
       q = Take<16>(p, Rounds<16>(p, q, end, values), end, values);
     } else {
-      q = TakeAny(p, q, end, values);
+      q = TakeAny<8, Rounds<32>>(p, q, end, values);
     }
     if (q == end || most == 32) break;
     most *= 2;

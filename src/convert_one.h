@@ -1,8 +1,9 @@
 // What the vector converters do one word at a time: a word's value from the 16 bytes before its
 // end, and the loop that takes words while each fits, for the words after their last round and
-// those of a round they refuse. Included by each vector converter's file after its intrinsics,
-// and compiled there with its instructions (MAXELEM_ONE_TARGET, its target attribute), so every
-// function here has internal linkage: no converter can end up calling a copy built for another.
+// those of a round they refuse; and the loop for words of any length, which mixes the two. Included
+// by each vector converter's file after its intrinsics, and compiled there with its instructions
+// (MAXELEM_ONE_TARGET, its target attribute), so every function here has internal linkage: no
+// converter can end up calling a copy built for another.
 #pragma once
 
 #include <cstddef>
@@ -97,6 +98,22 @@ MAXELEM_ONE_TARGET static inline const std::uint32_t* Take(const char* p, const 
     }
   }
   return q;
+}
+
+// Words of any length: rounds of kRound words (Rounds, the converter's loop of them) while they
+// allow it, and a round they refuse one word at a time, then rounds again, so that a rare word of
+// over 32 bytes costs one round, not the rest of the group. Returns the pair it stopped at.
+template <std::ptrdiff_t kRound, auto Rounds>
+MAXELEM_ONE_TARGET static inline const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
+                                                              const std::uint32_t* end,
+                                                              int*& values) {
+  for (;;) {
+    q = Rounds(p, q, end, values);
+    const std::uint32_t* const stop = end - q >= 2 * kRound ? q + 2 * kRound : end;
+    const std::uint32_t* const r = Take<32>(p, q, stop, values);
+    if (r != stop || r == end) return r;
+    q = r;
+  }
 }
 
 }  // namespace convert
