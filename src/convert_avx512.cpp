@@ -1,36 +1,13 @@
 // The converter for processors with AVX-512: eight words a round, four to a 512-bit vector, one
 // 128-bit lane each, their lengths from the edges in one vector, the masks of their bytes by
 // compares into mask registers, signs and range checks in the vectors, and one store for the
-// eight. Compiled for AVX-512 F, BW, VL and VBMI whatever the build's target, and called only
-// when the processor and the system support them. Test and fuzz builds compile it a second time
-// against SIMDe (MAXELEM_SIMDE), as the emulated kernel's converter.
+// eight. Compiled for the kernel's instructions (avx512.h) whatever the build's target, and called
+// only when the processor and the system support them. Test and fuzz builds compile it a second
+// time against SIMDe (MAXELEM_SIMDE), as the emulated kernel's converter.
+#include "avx512.h"
 #include "convert.h"
 
-#if defined(MAXELEM_SIMDE)
-#include "avx512_emulated.h"  // SIMDe, and what its version lacks
-#define MAXELEM_AVX512
-#define MAXELEM_CONVERTER Avx512Emulated
-#elif defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
-// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,bmi,bmi2,popcnt")))
-#else
-#define MAXELEM_AVX512
-#endif
-#define MAXELEM_CONVERTER Avx512
-#endif
-
-#ifdef MAXELEM_CONVERTER
+#ifdef MAXELEM_AVX512_NAME
 #define MAXELEM_ONE_TARGET MAXELEM_AVX512
 #include "convert_one.h"
 
@@ -160,8 +137,8 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
 
 // The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
 // needed so far, as in the portable converter.
-MAXELEM_AVX512 std::size_t MAXELEM_CONVERTER(const char* p, const std::uint32_t* edges,
-                                             std::size_t words, int* values, unsigned& most) {
+MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
+                                               std::size_t words, int* values, unsigned& most) {
   const std::uint32_t* q = edges;
   const std::uint32_t* const end = edges + 2 * words;
   int* const first = values;

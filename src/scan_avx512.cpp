@@ -4,33 +4,10 @@
 // only when the processor and the system support them. Test and fuzz builds compile it a second
 // time against SIMDe's portable intrinsics (MAXELEM_SIMDE), as the emulated kernel, which runs on
 // any processor.
+#include "avx512.h"
 #include "scan.h"
 
-#if defined(MAXELEM_SIMDE)
-#include "avx512_emulated.h"  // SIMDe, and what its version lacks
-#define MAXELEM_AVX512
-#define MAXELEM_KERNEL Avx512Emulated
-#elif defined(MAXELEM_X86)
-// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <immintrin.h>
-#pragma GCC diagnostic pop
-#else
-#include <immintrin.h>
-#endif
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-#else
-#define MAXELEM_AVX512
-#endif
-#define MAXELEM_KERNEL Avx512
-#endif
-
-#ifdef MAXELEM_KERNEL
+#ifdef MAXELEM_AVX512_NAME
 #include <bit>  // std::countr_zero, std::popcount
 
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX512
@@ -138,7 +115,7 @@ struct Walk {
 
 // Each chunk is classified one step ahead of its edges, whose signs need the next chunk's first
 // digit; the last chunk, with no chunk after it and its text up to the limit, is done on its own.
-MAXELEM_AVX512 Found MAXELEM_KERNEL(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
   // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
   // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
   // its entry is itself. Bytes of 0x80 or more look up 0.

@@ -1,0 +1,30 @@
+// The AVX-512 kernel's and converter's intrinsics and target, in one place for both files: the
+// compiler's, or in test and fuzz builds (MAXELEM_SIMDE) SIMDe's portable ones, which any
+// processor runs. Defines MAXELEM_AVX512, the functions' target attribute, and MAXELEM_AVX512_NAME,
+// the name of the kernel's and the converter's function, on x86 and in the SIMDe build only.
+#pragma once
+
+#if defined(MAXELEM_SIMDE)
+#include "avx512_emulated.h"  // SIMDe, and what its version lacks
+#define MAXELEM_AVX512
+#define MAXELEM_AVX512_NAME Avx512Emulated
+#elif defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+// GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+// The kernel needs VBMI2's compress; the converter is chosen with it, never without.
+#if defined(__GNUC__) || defined(__clang__)
+#define MAXELEM_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#else
+#define MAXELEM_AVX512
+#endif
+#define MAXELEM_AVX512_NAME Avx512
+#endif
