@@ -2,10 +2,15 @@
 # what `cmake --install` installs, never the tests; the .deb adds what Debian wants on top.
 #   Windows: maxelem-VERSION-win32.zip, flat: maxelem.exe, README.md and LICENSE.txt at its top
 #            level, and examples/in.txt, so that the example runs as in the source tree.
-#   Linux:   maxelem_VERSION_ARCH.deb and maxelem-VERSION-linux-PROCESSOR.tar.gz, laid out by
-#            GNUInstallDirs (bin/, share/doc/maxelem/ with the copyright file, share/man/man1/).
-#            In the .deb the manual page is gzipped, and debian/changelog is added as
-#            share/doc/maxelem/changelog.gz, both with gzip -9n as Debian's policy asks.
+#            The program alone: the library is for building programs, and Windows has no
+#            package of that kind.
+#   Linux:   maxelem_VERSION_ARCH.deb, the program, and libmaxelem-dev_VERSION_ARCH.deb, the
+#            library for developers, one for each component of the install rules; and
+#            maxelem-VERSION-linux-PROCESSOR.tar.gz with both. All laid out by GNUInstallDirs
+#            (bin/, lib/, include/maxelem/, share/doc/maxelem/ with the copyright file,
+#            share/man/man1/). In the .deb the manual page is gzipped, and debian/changelog is
+#            added as changelog.gz in each package's doc folder, with the copyright file in the
+#            developers' one, all with gzip -9n as Debian's policy asks.
 
 set(MAXELEM_PACKAGE_CONTACT
     "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
@@ -25,6 +30,10 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  # The program's component alone, in one zip of the usual name.
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL program)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
   else()
@@ -41,8 +50,25 @@ else()
     set(CPACK_GENERATOR DEB TGZ)
   endif()
 
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # maxelem_VERSION_ARCH.deb
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  # One .deb for each component, named after its package: maxelem_VERSION_ARCH.deb and
+  # libmaxelem-dev_VERSION_ARCH.deb.
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL program dev)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME maxelem)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
+${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME libmaxelem-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_DESCRIPTION "enumerator of the integers in a text file, for C++
+The static library and the C++20 headers of Enor, the enumerator that
+the program maxelem runs on: a program includes <maxelem/enor.h> and
+walks a file's whitespace-separated 32-bit integers with First, Next,
+Current and End, and gets the reason of a failure from Error. UTF-8 and
+UTF-16 files with a byte-order mark are read, in blocks, so memory stays
+the same whatever the file's size. With a CMake package (maxelem::enor)
+and a pkg-config file (maxelem).")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends: from the libraries the program links (dpkg-shlibdeps, Debian package dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -57,6 +83,9 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                         "install the Debian package dpkg-dev")
   endif()
   set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_MAXELEM_BINARY_DIR}/CPackDebianFiles.cmake")
+  # Each package's Description starts with its own synopsis, which cpack would otherwise take
+  # for both from the summary.
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
 endif()
 ]])
   # Run in cpack for the .deb only, on the installed files before they are packed: -n leaves
@@ -64,15 +93,21 @@ endif()
   set(CPACK_MAXELEM_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   set(CPACK_MAXELEM_BINARY_DIR "${PROJECT_BINARY_DIR}")
   file(WRITE "${PROJECT_BINARY_DIR}/CPackDebianFiles.cmake" [[
-set(root "${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-set(man "${root}/share/man/man1/maxelem.1")
-set(doc "${root}/share/doc/maxelem")
-if(NOT EXISTS "${man}" OR NOT IS_DIRECTORY "${doc}")
-  message(FATAL_ERROR "the .deb's files are not in ${root}")
+# Each component is installed in a folder of its own, named after it.
+set(program "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/program${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(dev "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/dev${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(man "${program}/share/man/man1/maxelem.1")
+if(NOT EXISTS "${man}" OR NOT IS_DIRECTORY "${dev}/include/maxelem")
+  message(FATAL_ERROR "the .debs' files are not in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
 endif()
 execute_process(COMMAND gzip -9nf "${man}" COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND gzip -9n -c "${CPACK_MAXELEM_SOURCE_DIR}/debian/changelog"
-                OUTPUT_FILE "${doc}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
+foreach(doc "${program}/share/doc/maxelem" "${dev}/share/doc/libmaxelem-dev")
+  file(MAKE_DIRECTORY "${doc}")
+  execute_process(COMMAND gzip -9n -c "${CPACK_MAXELEM_SOURCE_DIR}/debian/changelog"
+                  OUTPUT_FILE "${doc}/changelog.gz" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+# The program's package has it from the install rules.
+file(COPY "${CPACK_MAXELEM_SOURCE_DIR}/debian/copyright" DESTINATION "${dev}/share/doc/libmaxelem-dev")
 ]])
 endif()
 

@@ -13,6 +13,10 @@
 /// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
 /// It reads the file's text through Blocks, a block at a time and in UTF-8 whatever the file's
 /// encoding, so that memory stays constant whatever the file holds.
+///
+/// A failure (the file cannot be opened or read, a word is not an integer or is out of range)
+/// ends the enumeration as the end of the file does: End turns true, and Error is no longer empty.
+/// Nothing is printed. One Enor is for one thread; separate ones may run in as many.
 class Enor {
  public:
   /// Bytes asked of the file per read; public so that tests can place words across block edges.
@@ -47,6 +51,7 @@ class Enor {
   }
   /// The value of the latest successful read; kept unchanged once End is true.
   int Current() const { return *cur; }
+  /// True once a read found no further value or failed; Error tells which.
   bool End() const { return end; }
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
