@@ -34,29 +34,58 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
 template <unsigned kMost>
 MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                            const std::uint32_t* end, int*& values) {
-  const __m512i zero = _mm512_set1_epi8('0');
+  __m512i zero = _mm512_set1_epi8('0');
   const __m512i minus = _mm512_set1_epi8('-');
   const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
   const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m512i myriads = _mm512_set1_epi32(0x00012710);   // 16-bit 10000, 1
-  const __m512i none = _mm512_setzero_si512();
+  __m512i none = _mm512_setzero_si512();
   const __m512i place =
       _mm512_broadcast_i32x4(_mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-  const __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
+  const __m512i order =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
   const __m512i longer = _mm512_set1_epi32(kMost + 1);
+  __m512i width = _mm512_set1_epi32(16);
+  __m512i half = _mm512_set1_epi64(std::int64_t{1} << 31);
+  __m512i highs = _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF});
+  std::uint16_t lows = 0x5555;
+  std::uint8_t odd = 0xAA;
+  MAXELEM_HOLD(zero, "v");
+  MAXELEM_HOLD(none, "v");
+  MAXELEM_HOLD(high, "v");
+  MAXELEM_HOLD(width, "v");
+  MAXELEM_HOLD(half, "v");
+  MAXELEM_HOLD(highs, "v");
+  MAXELEM_HOLD(lows, "k");
+  MAXELEM_HOLD(odd, "k");
   for (; end - q >= 16; q += 16) {
     // The lengths: word i's in the low 32 bits of 64-bit lane i.
     const __m512i edges = _mm512_loadu_si512(q);
     const __m512i n = _mm512_sub_epi32(_mm512_srli_epi64(edges, 32), edges);
-    if (_mm512_mask_cmpge_epu32_mask(0x5555, n, longer) != 0) break;
+    if (_mm512_mask_cmpge_epu32_mask(lows, n, longer) != 0) break;
     const __m512i a = Lanes(p + q[1], p + q[5], p + q[9], p + q[13]);
     const __m512i b = Lanes(p + q[3], p + q[7], p + q[11], p + q[15]);
-    // Each lane's length in all of its bytes: a lane of a holds the length of the word in the low
-    // half of n's lane, one of b that of the word in the high half.
-    const __m512i la = _mm512_shuffle_epi8(n, none);
-    const __m512i lb = _mm512_shuffle_epi8(n, high);
-    const auto ka = _mm512_cmplt_epu8_mask(place, la);
-    const auto kb = _mm512_cmplt_epu8_mask(place, lb);
+    // Up to 16 bytes, the place of each word's first byte in its lane, 16 - n, in all of the
+    // lane's bytes: a lane of a holds that of the word in the low half of n's lane, one of b that
+    // of the word in the high half. A byte is the word's from there on, and the shuffle by it
+    // gives the sign. For 32, the length itself, since 16 - n may be below 0.
+    __m512i la;
+    __m512i lb;
+    std::uint64_t ka;
+    std::uint64_t kb;
+    if constexpr (kMost <= 16) {
+      const __m512i first = _mm512_sub_epi32(width, n);
+      la = _mm512_shuffle_epi8(first, none);
+      lb = _mm512_shuffle_epi8(first, high);
+      ka = _mm512_cmpge_epu8_mask(order, la);
+      kb = _mm512_cmpge_epu8_mask(order, lb);
+    } else {
+      la = _mm512_shuffle_epi8(n, none);
+      lb = _mm512_shuffle_epi8(n, high);
+      ka = _mm512_cmplt_epu8_mask(place, la);
+      kb = _mm512_cmplt_epu8_mask(place, lb);
+    }
     // For 32, a word's sign may be in either of its halves: a flag in the sign's byte, 1 in the
     // lanes of words 0, 2, 4 and 6, 2 in the others. The masks stay in mask registers, where the
     // 32-bit build would otherwise take them through memory.
@@ -84,13 +113,12 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     y = _mm512_madd_epi16(_mm512_maddubs_epi16(y, tens), hundreds);
     std::uint8_t neg;
     if constexpr (kMost <= 16) {
-      // The words with a minus: each word's first byte, 16 - n in its lane, in all of the lane's
-      // bytes; a 64-bit lane of each word, in the order of the words, compared with minuses.
-      const __m512i sixteen = _mm512_set1_epi8(16);
-      const __m512i fa = _mm512_shuffle_epi8(a, _mm512_sub_epi8(sixteen, la));
-      const __m512i fb = _mm512_shuffle_epi8(b, _mm512_sub_epi8(sixteen, lb));
+      // The words with a minus: each word's first byte in all of its lane's bytes; a 64-bit lane
+      // of each word, in the order of the words, compared with minuses.
+      const __m512i fa = _mm512_shuffle_epi8(a, la);
+      const __m512i fb = _mm512_shuffle_epi8(b, lb);
       neg = static_cast<std::uint8_t>(
-          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(0xAA, fa, fb), minus));
+          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(odd, fa, fb), minus));
     } else {
       // Each lane's flags summed over its bytes, in the order of the words.
       const __m512i sums = _mm512_sad_epu8(flags, none);
@@ -118,8 +146,7 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
         v = _mm512_add_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(100000000)),
                              _mm512_srli_epi64(x, 32));
         v = _mm512_mask_sub_epi64(v, neg, none, v);
-        const __m512i shifted = _mm512_add_epi64(v, _mm512_set1_epi64(std::int64_t{1} << 31));
-        if (_mm512_test_epi64_mask(shifted, _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF})) != 0) {
+        if (_mm512_test_epi64_mask(_mm512_add_epi64(v, half), highs) != 0) {
           break;
         }
         // Their low halves, by one permute, which timed a little faster than vpmovqd.
