@@ -160,6 +160,62 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
   return q;
 }
 
+// Sixteen words a round while all are at most 4 bytes, the common case of short numbers, each in
+// a 32-bit lane: the text from 4 bytes before the first word's end to the last one's end, at
+// most 128 bytes, is loaded as two vectors, the first 64 bytes and the last, and one byte permute
+// takes each word's last 4 bytes from them into its lane, rather than a load and an insert for
+// each word. The lengths and ends come from the 32 edges in two vectors. Stops before the first
+// round with a longer word, or whose words span more than 128 bytes, which is then Rounds';
+// returns the pair it stopped at.
+MAXELEM_AVX512 const std::uint32_t* Shorts(const char* p, const std::uint32_t* q,
+                                           const std::uint32_t* end, int*& values) {
+  const __m512i evens =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  // The low byte of each 32-bit lane in all of its bytes; each byte's place in its lane; the
+  // length from which a byte of a lane is its word's (byte 0 is the first of the 4).
+  const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0);
+  const __m512i step = _mm512_set1_epi32(0x03020100);
+  const __m512i need = _mm512_set1_epi32(0x01020304);
+  const __m512i five = _mm512_set1_epi32(5);
+  const __m512i half = _mm512_set1_epi8(64);
+  __m512i zero = _mm512_set1_epi8('0');
+  __m512i minus = _mm512_set1_epi8('-');
+  __m512i none = _mm512_setzero_si512();
+  const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
+  const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
+  MAXELEM_HOLD(zero, "v");
+  MAXELEM_HOLD(minus, "v");
+  MAXELEM_HOLD(none, "v");
+  for (; end - q >= 32; q += 32) {
+    const __m512i e0 = _mm512_loadu_si512(q);
+    const __m512i e1 = _mm512_loadu_si512(q + 16);
+    const __m512i ends = _mm512_permutex2var_epi32(e0, odds, e1);
+    const __m512i n = _mm512_sub_epi32(ends, _mm512_permutex2var_epi32(e0, evens, e1));
+    const std::uint32_t span = q[31] - q[1] + 4;  // from the first word's last 4 bytes on
+    if (_mm512_cmpge_epu32_mask(n, five) != 0 || span > 128) break;
+    // The last 64 bytes only when the words reach past the first 64; else the first again,
+    // since they may lie more than 32 bytes before the text.
+    const char* const text = p + q[1] - 4;
+    const __m512i lo = _mm512_loadu_si512(text);
+    const __m512i hi = _mm512_loadu_si512(span > 64 ? text + span - 64 : text);
+    // Each byte's place from text; those from 64 on are in hi, which starts at span - 64.
+    const __m512i at = _mm512_sub_epi32(ends, _mm512_set1_epi32(static_cast<int>(q[1])));
+    __m512i x = _mm512_add_epi8(_mm512_shuffle_epi8(at, spread), step);
+    x = _mm512_mask_add_epi8(x, _mm512_cmpge_epu8_mask(x, half), x,
+                             _mm512_set1_epi8(static_cast<char>(128 - span)));
+    const __m512i w = _mm512_permutex2var_epi8(lo, x, hi);
+    const auto keep = _mm512_cmpge_epu8_mask(_mm512_shuffle_epi8(n, spread), need);
+    __m512i v = _mm512_maskz_subs_epu8(keep, w, zero);
+    v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, tens), hundreds);
+    const auto neg = _mm512_test_epi32_mask(
+        _mm512_movm_epi8(_mm512_mask_cmpeq_epi8_mask(keep, w, minus)), _mm512_set1_epi8(-1));
+    _mm512_storeu_si512(values, _mm512_mask_sub_epi32(v, neg, none, v));
+    values += 16;
+  }
+  return q;
+}
+
 }  // namespace
 
 // The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
@@ -172,7 +228,7 @@ MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_
   if (most < 4) most = 4;
   for (;;) {
     if (most == 4) {
-      q = Take<4>(p, Rounds<4>(p, q, end, values), end, values);
+      q = Take<4>(p, Rounds<4>(p, Shorts(p, q, end, values), end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, Rounds<8>(p, q, end, values), end, values);
     } else if (most == 16) {
