@@ -1,6 +1,6 @@
-// The AVX2 kernel: 32 bytes per compare, and each chunk's edges stored a byte of its mask at a
-// time from a table. Compiled for AVX2, BMI1 and POPCNT whatever the build's target, and called
-// only when the processor and the system support them.
+// The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges, or on dense text a
+// table. Compiled for those whatever the build's target, and called only when the processor and
+// the system support them.
 #include "scan.h"
 
 #ifdef MAXELEM_X86
@@ -43,13 +43,25 @@ constexpr auto kRows = [] {
   return t;
 }();
 
-// The kernel's store of a chunk's edges (scan_edges.h's Store): a byte of the mask at a time,
-// the places of its set bits from kRows, widened to eight offsets and stored as one vector,
-// then on by their count. Eight steps a chunk whatever its edges, with no branch, rather than a
-// step for each edge in rounds of four as the other kernels' Put: on dense text (an edge in
-// every two or three bytes) those took twice the instructions, and their count varies from
-// chunk to chunk. Those past the count are of no edge, and the next step writes over them; they
-// stay in the edges' room, since the last of them is at most 8 past the group's edges.
+// tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
+// turn the rounds of stores into branches on the mask running out.
+struct Tzcnt {
+  MAXELEM_AVX2 static unsigned Of(Word x) {
+#if defined(__x86_64__) || defined(_M_X64)
+    return static_cast<unsigned>(_tzcnt_u64(x));
+#else
+    return _tzcnt_u32(x);
+#endif
+  }
+};
+
+// The store of a chunk's edges for dense text (scan_edges.h's Store): a byte of the mask at a
+// time, the places of its set bits from kRows, widened to eight offsets and stored as one
+// vector, then on by their count. Eight steps a chunk whatever its edges, with no branch, where
+// Put's rounds take a step for each edge: on text with an edge in every two or three bytes
+// those took twice the instructions, on sparse text they take fewer. Those past the count are
+// of no edge, and the next step writes over them; they stay in the edges' room, since the last
+// of them is at most 8 past the group's edges.
 struct Rows {
   MAXELEM_AVX2 static std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
     unsigned char bytes[8];
@@ -101,7 +113,12 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
   }
   masks[n].digit = 0;
-  const Span s = Edges<Rows>(masks, n, limit, edges, true);
+  // The store by the first chunk's density, once a group, so that the branch follows the
+  // layout of the text rather than each chunk's count: past 16 edges in it, a byte at a time.
+  const std::uint64_t word = ~masks[0].space;
+  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 16;
+  const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
+                       : Edges<Tzcnt>(masks, n, limit, edges, true);
   // The sum of the lanes, less the line feeds from where the words end on: past the limit in
   // the last chunk, or after a bad word's first bad byte.
   const __m256i sums = _mm256_sad_epu8(lf, _mm256_setzero_si256());
