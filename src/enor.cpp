@@ -74,7 +74,7 @@ Enor::Source::Source(std::string filename)
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
 }
 
-Enor::Source* Enor::Open(std::string& filename) { return new Source(std::move(filename)); }
+Enor::Source* Enor::Open(std::string&& filename) { return new Source(std::move(filename)); }
 void Enor::Delete(Source* s) noexcept { delete s; }
 
 // Next has handed out all that Decode found: decodes more, or deals with what Decode cannot

@@ -28,7 +28,7 @@ class Enor {
 
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error().
-  explicit Enor(std::string filename) : src(Open(filename)), cur(&src->akt), last(cur) {}
+  explicit Enor(std::string filename) : src(Open(std::move(filename))), cur(&src->akt), last(cur) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
 
@@ -122,7 +122,7 @@ class Enor {
   // Made and deleted out of line, so that the inline constructor and destructor stay small
   // enough for the compiler to inline into any caller, even one run once such as main, and so
   // never give away the address of the step.
-  static Source* Open(std::string& filename);  // moves from filename
+  static Source* Open(std::string&& filename);
   static void Delete(Source* s) noexcept;
   struct Close {
     void operator()(Source* s) const { Delete(s); }
