@@ -28,3 +28,12 @@
 #endif
 #define MAXELEM_AVX512_NAME Avx512
 #endif
+
+// GCC builds some constant vectors and masks anew inside a loop, a move and a broadcast each
+// round, rather than keep them in registers across it; after MAXELEM_HOLD(x), x is no longer a
+// constant to it, and stays in a register. Vectors: "v", masks: "k".
+#if defined(__GNUC__) && !defined(__clang__) && !defined(MAXELEM_SIMDE)
+#define MAXELEM_HOLD(x, where) __asm__("" : "+" where(x))
+#else
+#define MAXELEM_HOLD(x, where) static_cast<void>(x)
+#endif

@@ -34,29 +34,58 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
 template <unsigned kMost>
 MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                            const std::uint32_t* end, int*& values) {
-  const __m512i zero = _mm512_set1_epi8('0');
+  __m512i zero = _mm512_set1_epi8('0');
   const __m512i minus = _mm512_set1_epi8('-');
   const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
   const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m512i myriads = _mm512_set1_epi32(0x00012710);   // 16-bit 10000, 1
-  const __m512i none = _mm512_setzero_si512();
+  __m512i none = _mm512_setzero_si512();
   const __m512i place =
       _mm512_broadcast_i32x4(_mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
-  const __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
+  const __m512i order =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  __m512i high = _mm512_set1_epi8(8);  // each lane's byte 8
   const __m512i longer = _mm512_set1_epi32(kMost + 1);
+  __m512i width = _mm512_set1_epi32(16);
+  __m512i half = _mm512_set1_epi64(std::int64_t{1} << 31);
+  __m512i highs = _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF});
+  std::uint16_t lows = 0x5555;
+  std::uint8_t odd = 0xAA;
+  MAXELEM_HOLD(zero, "v");
+  MAXELEM_HOLD(none, "v");
+  MAXELEM_HOLD(high, "v");
+  MAXELEM_HOLD(width, "v");
+  MAXELEM_HOLD(half, "v");
+  MAXELEM_HOLD(highs, "v");
+  MAXELEM_HOLD(lows, "k");
+  MAXELEM_HOLD(odd, "k");
   for (; end - q >= 16; q += 16) {
     // The lengths: word i's in the low 32 bits of 64-bit lane i.
     const __m512i edges = _mm512_loadu_si512(q);
     const __m512i n = _mm512_sub_epi32(_mm512_srli_epi64(edges, 32), edges);
-    if (_mm512_mask_cmpge_epu32_mask(0x5555, n, longer) != 0) break;
+    if (_mm512_mask_cmpge_epu32_mask(lows, n, longer) != 0) break;
     const __m512i a = Lanes(p + q[1], p + q[5], p + q[9], p + q[13]);
     const __m512i b = Lanes(p + q[3], p + q[7], p + q[11], p + q[15]);
-    // Each lane's length in all of its bytes: a lane of a holds the length of the word in the low
-    // half of n's lane, one of b that of the word in the high half.
-    const __m512i la = _mm512_shuffle_epi8(n, none);
-    const __m512i lb = _mm512_shuffle_epi8(n, high);
-    const auto ka = _mm512_cmplt_epu8_mask(place, la);
-    const auto kb = _mm512_cmplt_epu8_mask(place, lb);
+    // Up to 16 bytes, the place of each word's first byte in its lane, 16 - n, in all of the
+    // lane's bytes: a lane of a holds that of the word in the low half of n's lane, one of b that
+    // of the word in the high half. A byte is the word's from there on, and the shuffle by it
+    // gives the sign. For 32, the length itself, since 16 - n may be below 0.
+    __m512i la;
+    __m512i lb;
+    std::uint64_t ka;
+    std::uint64_t kb;
+    if constexpr (kMost <= 16) {
+      const __m512i first = _mm512_sub_epi32(width, n);
+      la = _mm512_shuffle_epi8(first, none);
+      lb = _mm512_shuffle_epi8(first, high);
+      ka = _mm512_cmpge_epu8_mask(order, la);
+      kb = _mm512_cmpge_epu8_mask(order, lb);
+    } else {
+      la = _mm512_shuffle_epi8(n, none);
+      lb = _mm512_shuffle_epi8(n, high);
+      ka = _mm512_cmplt_epu8_mask(place, la);
+      kb = _mm512_cmplt_epu8_mask(place, lb);
+    }
     // For 32, a word's sign may be in either of its halves: a flag in the sign's byte, 1 in the
     // lanes of words 0, 2, 4 and 6, 2 in the others. The masks stay in mask registers, where the
     // 32-bit build would otherwise take them through memory.
@@ -84,13 +113,12 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     y = _mm512_madd_epi16(_mm512_maddubs_epi16(y, tens), hundreds);
     std::uint8_t neg;
     if constexpr (kMost <= 16) {
-      // The words with a minus: each word's first byte, 16 - n in its lane, in all of the lane's
-      // bytes; a 64-bit lane of each word, in the order of the words, compared with minuses.
-      const __m512i sixteen = _mm512_set1_epi8(16);
-      const __m512i fa = _mm512_shuffle_epi8(a, _mm512_sub_epi8(sixteen, la));
-      const __m512i fb = _mm512_shuffle_epi8(b, _mm512_sub_epi8(sixteen, lb));
+      // The words with a minus: each word's first byte in all of its lane's bytes; a 64-bit lane
+      // of each word, in the order of the words, compared with minuses.
+      const __m512i fa = _mm512_shuffle_epi8(a, la);
+      const __m512i fb = _mm512_shuffle_epi8(b, lb);
       neg = static_cast<std::uint8_t>(
-          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(0xAA, fa, fb), minus));
+          _mm512_cmpeq_epi64_mask(_mm512_mask_blend_epi64(odd, fa, fb), minus));
     } else {
       // Each lane's flags summed over its bytes, in the order of the words.
       const __m512i sums = _mm512_sad_epu8(flags, none);
@@ -118,8 +146,7 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
         v = _mm512_add_epi64(_mm512_mul_epu32(x, _mm512_set1_epi64(100000000)),
                              _mm512_srli_epi64(x, 32));
         v = _mm512_mask_sub_epi64(v, neg, none, v);
-        const __m512i shifted = _mm512_add_epi64(v, _mm512_set1_epi64(std::int64_t{1} << 31));
-        if (_mm512_test_epi64_mask(shifted, _mm512_set1_epi64(~std::int64_t{0xFFFFFFFF})) != 0) {
+        if (_mm512_test_epi64_mask(_mm512_add_epi64(v, half), highs) != 0) {
           break;
         }
         // Their low halves, by one permute, which timed a little faster than vpmovqd.
@@ -129,6 +156,62 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm512_castsi512_si256(v));
     values += 8;
+  }
+  return q;
+}
+
+// Sixteen words a round while all are at most 4 bytes, the common case of short numbers, each in
+// a 32-bit lane: the text from 4 bytes before the first word's end to the last one's end, at
+// most 128 bytes, is loaded as two vectors, the first 64 bytes and the last, and one byte permute
+// takes each word's last 4 bytes from them into its lane, rather than a load and an insert for
+// each word. The lengths and ends come from the 32 edges in two vectors. Stops before the first
+// round with a longer word, or whose words span more than 128 bytes, which is then Rounds';
+// returns the pair it stopped at.
+MAXELEM_AVX512 const std::uint32_t* Shorts(const char* p, const std::uint32_t* q,
+                                           const std::uint32_t* end, int*& values) {
+  const __m512i evens =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  // The low byte of each 32-bit lane in all of its bytes; each byte's place in its lane; the
+  // length from which a byte of a lane is its word's (byte 0 is the first of the 4).
+  const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0);
+  const __m512i step = _mm512_set1_epi32(0x03020100);
+  const __m512i need = _mm512_set1_epi32(0x01020304);
+  const __m512i five = _mm512_set1_epi32(5);
+  const __m512i half = _mm512_set1_epi8(64);
+  __m512i zero = _mm512_set1_epi8('0');
+  __m512i minus = _mm512_set1_epi8('-');
+  __m512i none = _mm512_setzero_si512();
+  const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
+  const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
+  MAXELEM_HOLD(zero, "v");
+  MAXELEM_HOLD(minus, "v");
+  MAXELEM_HOLD(none, "v");
+  for (; end - q >= 32; q += 32) {
+    const __m512i e0 = _mm512_loadu_si512(q);
+    const __m512i e1 = _mm512_loadu_si512(q + 16);
+    const __m512i ends = _mm512_permutex2var_epi32(e0, odds, e1);
+    const __m512i n = _mm512_sub_epi32(ends, _mm512_permutex2var_epi32(e0, evens, e1));
+    const std::uint32_t span = q[31] - q[1] + 4;  // from the first word's last 4 bytes on
+    if (_mm512_cmpge_epu32_mask(n, five) != 0 || span > 128) break;
+    // The last 64 bytes only when the words reach past the first 64; else the first again,
+    // since they may lie more than 32 bytes before the text.
+    const char* const text = p + q[1] - 4;
+    const __m512i lo = _mm512_loadu_si512(text);
+    const __m512i hi = _mm512_loadu_si512(span > 64 ? text + span - 64 : text);
+    // Each byte's place from text; those from 64 on are in hi, which starts at span - 64.
+    const __m512i at = _mm512_sub_epi32(ends, _mm512_set1_epi32(static_cast<int>(q[1])));
+    __m512i x = _mm512_add_epi8(_mm512_shuffle_epi8(at, spread), step);
+    x = _mm512_mask_add_epi8(x, _mm512_cmpge_epu8_mask(x, half), x,
+                             _mm512_set1_epi8(static_cast<char>(128 - span)));
+    const __m512i w = _mm512_permutex2var_epi8(lo, x, hi);
+    const auto keep = _mm512_cmpge_epu8_mask(_mm512_shuffle_epi8(n, spread), need);
+    __m512i v = _mm512_maskz_subs_epu8(keep, w, zero);
+    v = _mm512_madd_epi16(_mm512_maddubs_epi16(v, tens), hundreds);
+    const auto neg = _mm512_test_epi32_mask(
+        _mm512_movm_epi8(_mm512_mask_cmpeq_epi8_mask(keep, w, minus)), _mm512_set1_epi8(-1));
+    _mm512_storeu_si512(values, _mm512_mask_sub_epi32(v, neg, none, v));
+    values += 16;
   }
   return q;
 }
@@ -145,7 +228,7 @@ MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_
   if (most < 4) most = 4;
   for (;;) {
     if (most == 4) {
-      q = Take<4>(p, Rounds<4>(p, q, end, values), end, values);
+      q = Take<4>(p, Rounds<4>(p, Shorts(p, q, end, values), end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, Rounds<8>(p, q, end, values), end, values);
     } else if (most == 16) {

@@ -65,7 +65,7 @@ std::uint64_t CountLf(const char* a, const char* b) {
 
 }  // namespace
 
-Enor::Enor(std::string filename)
+Enor::Source::Source(std::string filename)
     : name(std::move(filename)), blocks(kBlock), kernel(scan::Active()) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
@@ -74,31 +74,27 @@ Enor::Enor(std::string filename)
   if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
 }
 
-Enor::~Enor() { file.close(); }
+Enor::Source* Enor::Open(std::string&& filename) { return new Source(std::move(filename)); }
+void Enor::Delete(Source* s) noexcept { delete s; }
 
 // Next has handed out all that Decode found: decodes more, or deals with what Decode cannot
-// take (the block's end, a word for ReadWord), one step at a time. Returns the new cur.
-const int* Enor::Advance() {
-  if (end) return cur;
-  akt = *cur;  // kept, since Decode writes over vals, and at the end the value stays
-  cur = last = &akt;
+// take (the block's end, a word for ReadWord), one step at a time. `at` is the current value.
+Enor::Step Enor::Source::Advance(const int* at) {
+  if (end) return {at, at, true};
+  akt = *at;  // kept, since Decode writes over vals, and at the end the value stays
   for (;;) {
     if (!refused) {
       const std::size_t count = Decode();
-      if (count > 0) {
-        cur = vals.data();
-        last = cur + count - 1;
-        return cur;
-      }
+      if (count > 0) return {vals.data(), vals.data() + count - 1, false};
     }
     if (p != pend) {
       refused = false;
       ReadWord();  // sets akt, or ends the enumeration at a failure
-      return cur;
+      return {&akt, &akt, end};
     }
     if (!Refill()) {
       end = true;
-      return cur;
+      return {&akt, &akt, true};
     }
   }
 }
@@ -119,7 +115,7 @@ const int* Enor::Advance() {
 // right after a word that ReadWord took, which began in a group of its own (a word across the
 // block's end, or one longer than a group: either way nothing after it was scanned yet). Only a
 // bad word's group is scanned again from the word on, once, just before the enumeration ends.
-std::size_t Enor::Decode() {
+std::size_t Enor::Source::Decode() {
   std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
   int* const values = vals.data();
   for (;;) {
@@ -152,7 +148,7 @@ std::size_t Enor::Decode() {
 
 // Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
 // message need, so that a word of any length takes constant memory.
-void Enor::ReadWord() {
+void Enor::Source::ReadWord() {
   const std::uint64_t at = lines.At(p);
   std::string shown;
   std::uint64_t len = 0;
@@ -195,20 +191,20 @@ void Enor::ReadWord() {
   }
 }
 
-std::uint64_t Enor::Lines::At(const char* x) {
+std::uint64_t Enor::Source::Lines::At(const char* x) {
   before += CountLf(counted, x);
   counted = x;
   return before + 1;
 }
 
-void Enor::Fail(std::uint64_t at, const char* what, const std::string& shown) {
+void Enor::Source::Fail(std::uint64_t at, const char* what, const std::string& shown) {
   err = name + ":" + std::to_string(at) + ": " + what + ": '" + shown + "'";
   end = true;
 }
 
 // Moves on to the next block's text. Returns false at the end of the data, and on a failure,
 // which err then holds.
-bool Enor::Refill() {
+bool Enor::Source::Refill() {
   if (!file.is_open()) return false;  // err says why
   lines.At(pend);                     // count the rest of the block's line feeds before it goes
   const std::span<const char> text = blocks.Read(file);

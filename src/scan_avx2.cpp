@@ -1,9 +1,13 @@
-// The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges. Compiled for those
-// whatever the build's target, and called only when the processor and the system support them.
+// The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges, or on dense text a
+// table. Compiled for those whatever the build's target, and called only when the processor and
+// the system support them.
 #include "scan.h"
 
 #ifdef MAXELEM_X86
 #include <immintrin.h>
+
+#include <array>
+#include <cstring>  // std::memcpy
 
 #if defined(__GNUC__) || defined(__clang__)
 #define MAXELEM_AVX2 __attribute__((target("avx2,bmi,popcnt")))
@@ -27,6 +31,18 @@ MAXELEM_AVX2 std::uint32_t Top(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
+// For each byte value, the places of its set bits, from the lowest.
+constexpr auto kRows = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned n = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+      if (((b >> i) & 1) != 0) t[b][n++] = static_cast<std::uint8_t>(i);
+    }
+  }
+  return t;
+}();
+
 // tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
 // turn the rounds of stores into branches on the mask running out.
 struct Tzcnt {
@@ -36,6 +52,30 @@ struct Tzcnt {
 #else
     return _tzcnt_u32(x);
 #endif
+  }
+};
+
+// The store of a chunk's edges for dense text (scan_edges.h's Store): a byte of the mask at a
+// time, the places of its set bits from kRows, widened to eight offsets and stored as one
+// vector, then on by their count. Eight steps a chunk whatever its edges, with no branch, where
+// Put's rounds take a step for each edge: on text with an edge in every two or three bytes
+// those took twice the instructions, on sparse text they take fewer. Those past the count are
+// of no edge, and the next step writes over them; they stay in the edges' room, since the last
+// of them is at most 8 past the group's edges.
+struct Rows {
+  MAXELEM_AVX2 static std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &bits, sizeof bytes);  // the mask's bytes, lowest first on x86
+    __m256i base = _mm256_set1_epi32(static_cast<int>(at));
+    const __m256i eight = _mm256_set1_epi32(8);
+    for (const unsigned char b : bytes) {
+      const __m256i places =
+          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kRows[b].data())));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(places, base));
+      out += _mm_popcnt_u32(b);
+      base = _mm256_add_epi32(base, eight);
+    }
+    return out;
   }
 };
 
@@ -73,7 +113,12 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
   }
   masks[n].digit = 0;
-  const Span s = Edges<Tzcnt>(masks, n, limit, edges, true);
+  // The store by the first chunk's density, once a group, so that the branch follows the
+  // layout of the text rather than each chunk's count: past 16 edges in it, a byte at a time.
+  const std::uint64_t word = ~masks[0].space;
+  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 16;
+  const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
+                       : Edges<Tzcnt>(masks, n, limit, edges, true);
   // The sum of the lanes, less the line feeds from where the words end on: past the limit in
   // the last chunk, or after a bad word's first bad byte.
   const __m256i sums = _mm256_sad_epu8(lf, _mm256_setzero_si256());

@@ -72,30 +72,34 @@ MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std
   return out + count;
 }
 
-// The classes of the 64 bytes at p.
+// The classes of the 64 bytes at p. Signs, like whitespace, by one lookup on the low four bits
+// and a compare with the byte itself, rather than a compare with each sign and their union.
 struct Classify {
   __m512i spaces;
+  __m512i signs;
   __m512i zero;
   __m512i nine;
-  __m512i plus;
-  __m512i minus;
   __m512i nl;
   MAXELEM_AVX512 Masks operator()(const char* p) const {
     const __m512i v = _mm512_loadu_si512(p);
     return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
             _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine),
-            _mm512_cmpeq_epi8_mask(v, plus) | _mm512_cmpeq_epi8_mask(v, minus),
+            _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v),
             _mm512_cmpeq_epi8_mask(v, nl)};
   }
 };
 
 // A chunk's edges, as in the other kernels (EdgesOf), and its line feeds up to where they end.
 // `next`: the next chunk's digits; `text`: the chunk's bytes of text. Returns false after a bad
-// word's start, the edges stopped there.
+// word's start, the edges stopped there. Line feeds are counted in a vector, each byte lane
+// adding one for each of its chunks' line feeds (a group gives a lane at most kGroup / 64),
+// under the mask of the compare that found them: one masked subtract a chunk, rather than the
+// mask's move out of its register, a popcount and an add.
 struct Walk {
   std::uint32_t* out;
+  __m512i feeds;
   std::uint64_t carry = 0;  // the byte before the chunk is in a word
-  std::size_t lines = 0;
+  std::size_t lines = 0;    // those of a bad word's chunk
   MAXELEM_AVX512 bool Chunk(const Masks& m, std::uint64_t next, std::uint64_t text,
                             std::uint32_t at) {
     const ChunkEdges c = EdgesOf(m, next, text, carry);
@@ -106,8 +110,17 @@ struct Walk {
       return false;
     }
     out = Compress(c.edges, at, out);
-    lines += static_cast<std::size_t>(std::popcount(m.lf & text));
+    feeds = _mm512_mask_sub_epi8(feeds, m.lf & text, feeds, _mm512_set1_epi8(-1));
     return true;
+  }
+  // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
+  MAXELEM_AVX512 std::size_t Lines() const {
+    static_assert(kGroup / 64 < 256, "a byte lane counts a group's line feeds");
+    const __m512i s = _mm512_sad_epu8(feeds, _mm512_setzero_si512());
+    const __m256i h = _mm256_add_epi64(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+    const __m128i g = _mm_add_epi64(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+    return lines + static_cast<std::uint32_t>(
+                       _mm_cvtsi128_si32(_mm_add_epi64(g, _mm_unpackhi_epi64(g, g))));
   }
 };
 
@@ -119,25 +132,25 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
   // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
   // its entry is itself. Bytes of 0x80 or more look up 0.
-  const Classify classify{_mm512_broadcast_i32x4(_mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t',
-                                                               '\n', '\v', '\f', '\r', 0, 0)),
-                          _mm512_set1_epi8('0'),
-                          _mm512_set1_epi8('9'),
-                          _mm512_set1_epi8('+'),
-                          _mm512_set1_epi8('-'),
-                          _mm512_set1_epi8('\n')};
+  // Signs the same way: '+' and '-' at their low bits, and at 0 a byte whose low bits are not 0,
+  // so that no byte matches an entry but a sign its own.
+  const Classify classify{
+      _mm512_broadcast_i32x4(
+          _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
+      _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
+      _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
   const std::size_t n = (limit + 63) / 64;
-  Walk walk{edges};
+  Walk walk{edges, _mm512_setzero_si512()};
   Masks m = classify(p);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const Masks next = classify(p + 64 * (i + 1));
     if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
-      return {static_cast<std::size_t>(walk.out - edges), walk.lines};
+      return {static_cast<std::size_t>(walk.out - edges), walk.Lines()};
     }
     m = next;
   }
   walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
-  return {static_cast<std::size_t>(walk.out - edges), walk.lines};
+  return {static_cast<std::size_t>(walk.out - edges), walk.Lines()};
 }
 
 }  // namespace scan

@@ -1,6 +1,6 @@
 // What every kernel does once it has classified its bytes: from masks to word edges. Included by
 // each kernel's file and compiled there with that kernel's instructions (the x86 ones have
-// tzcnt and popcnt), so every function here has internal linkage: no kernel can end up calling
+// popcnt), so every function here has internal linkage: no kernel can end up calling
 // a copy built for another.
 #pragma once
 
@@ -45,7 +45,7 @@ MAXELEM_EDGES_TARGET static inline unsigned Ones(std::uint64_t x, bool popcnt) {
 
 // The number of zero bits below the lowest set bit of x, for x != 0, in plain C++: the top bit
 // keeps the argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
-// The kernels that have tzcnt give their own.
+// A kernel may give its own store instead (see Store).
 struct TrailingZeros {
   static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
@@ -75,6 +75,18 @@ MAXELEM_EDGES_TARGET static inline std::uint32_t* Put(std::uint64_t bits, std::u
     }
   }
   return out;
+}
+
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on, and returns the end of
+// them: Zeros::Put where the kernel has its own store, else Put's rounds.
+template <class Zeros>
+MAXELEM_EDGES_TARGET static inline std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
+                                                        std::uint32_t* out, bool popcnt) {
+  if constexpr (requires { Zeros::Put(bits, at, out); }) {
+    return Zeros::Put(bits, at, out);
+  } else {
+    return Put<Zeros>(bits, at, out, popcnt);
+  }
 }
 
 /// A chunk's edges and bad bytes, from its masks, as Fn describes them.
@@ -124,10 +136,10 @@ MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n,
     const auto at = static_cast<std::uint32_t>(64 * i);
     if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
       const auto b = static_cast<unsigned>(std::countr_zero(c.bad));
-      out = Put<Zeros>(c.edges & Below(b + 1), at, out, popcnt);
+      out = Store<Zeros>(c.edges & Below(b + 1), at, out, popcnt);
       return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
-    out = Put<Zeros>(c.edges, at, out, popcnt);
+    out = Store<Zeros>(c.edges, at, out, popcnt);
   }
   return {static_cast<std::size_t>(out - first), limit};
 }
