@@ -644,14 +644,14 @@ TEST(EnorDifferential, Utf16WordsAtEveryOffsetOfBlockEdge) {
 namespace {
 
 // The bytes around a word. A converter reads up to 32 bytes before a word's end, and those that
-// are not the word's must count for nothing: a mask over them one place too wide, or one that
-// covers them all, takes a minus of an earlier word as the word's sign, or its digits as the
-// word's. So each row puts words of one kind, after the same bytes, at each place of the rounds:
-// its first word (a mover, which sets the block's loop as in BoundWordsInRounds), then 16 words of
-// one length or a bound word, each after the 32 bytes before its end filled with one earlier word
-// at one offset and blanks: a minus or a plus with zeros, zeros, a digit, or blanks alone. Every
-// row has a group of the file to itself, so that the rounds start at its first word; the words'
-// values change with their place, so that words mixed up between lanes show.
+// are not the word's must count for nothing: a mask over them that reaches past the blank before
+// the word, or one that covers them all, takes a minus of an earlier word as the word's sign, or
+// its digits as the word's. So each row puts words of one kind, after the same bytes, at each place
+// of the rounds: its first word (a mover, which sets the block's loop as in BoundWordsInRounds),
+// then 16 words of one length or a bound word, each after the 32 bytes before its end filled with
+// one earlier word at one offset and blanks: a minus or a plus with zeros, zeros, a digit, or
+// blanks alone. Every row has a group of the file to itself, so that the rounds start at its first
+// word; the words' values change with their place, so that words mixed up between lanes show.
 struct Row {
   std::string text;   // the row's words, their values in order
   std::string label;  // what failure messages show of it
@@ -691,9 +691,10 @@ std::string WordAt(std::size_t n, std::size_t place, bool neg) {
 // The loop that a mover of n bytes moves a block to: words of up to 4, 8, 16 or any length.
 std::size_t LoopOf(std::size_t n) { return n <= 4 ? 4 : n <= 8 ? 8 : n <= 16 ? 16 : 32; }
 
-// A row: the mover, `shift` more words so that the words at each place take the others' turn,
-// then `count` words (word(place)), each after `before`; padded to a group, its last byte a line
-// feed. The enumeration stops at the first word out of range, so a row with one goes last.
+// A row: the mover, `shift` more words (after a fooler, the words take every other place: one
+// more puts them at the others), then 16 words, word(place), each after `before`; padded to a
+// group, its last byte a line feed. The enumeration stops at the first word out of range, so a
+// row with one goes in a file of its own.
 Row MakeRow(const std::string& mover, std::size_t shift, const std::string& before,
             const std::function<std::string(std::size_t)>& word, const std::string& label) {
   Row r{mover, label, 1 + shift};
@@ -768,8 +769,9 @@ TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
       const std::size_t n = words[w](1).size();
       for (const std::string& before : Befores(n, most, false)) {
         for (const std::size_t shift : {std::size_t{0}, std::size_t{1}}) {
-          rows.push_back(MakeRow(mover, shift, before, words[w],
-                                 names[w] + " after '" + before + "', mover '" + mover + "'"));
+          rows.push_back(
+              MakeRow(mover, shift, before, words[w],
+                      bounds::Cat({names[w], " after '", before, "', mover '", mover, "'"})));
         }
       }
     }
@@ -784,10 +786,9 @@ TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
         const auto word = [&](std::size_t place) {
           return place == at ? b : WordAt(n, place, false);
         };
-        ExpectRowsAsReference({MakeRow(mover, 0, befores[i], word,
-                                       "'" + b + "' at " + std::to_string(at) + " after '" +
-                                           befores[i] + "', mover '" + mover + "'")},
-                              dir);
+        const std::string label = bounds::Cat({"'", b, "' at ", std::to_string(at), " after '",
+                                               befores[i], "', mover '", mover, "'"});
+        ExpectRowsAsReference({MakeRow(mover, 0, befores[i], word, label)}, dir);
       }
     }
     if (::testing::Test::HasFailure()) return;
@@ -825,7 +826,7 @@ TEST(EnorDifferential, ChunksWithEdgesAtTheStoresBounds) {
         bool in = false;
         std::vector<bool> word;  // byte i is in a word; a third chunk of blanks ends them
         for (const std::size_t edges : {first, second}) {
-          const std::uint64_t w = ChunkWithEdges(edges, (ends >> word.size() / 64) & 1, in);
+          const std::uint64_t w = ChunkWithEdges(edges, ((ends >> word.size() / 64) & 1) != 0, in);
           for (std::size_t i = 0; i < 64; ++i) word.push_back(((w >> i) & 1) != 0);
         }
         word.resize(192, false);
