@@ -1,7 +1,7 @@
 // libFuzzer target: writes the fuzzer's bytes to a file, enumerates it with Enor once with each
 // kernel that finds words, and checks each outcome against the reference reader: the same values in
 // the same order, the same ending (clean or failed) and the same message. Any difference aborts,
-// which the fuzzer reports.
+// which the fuzzer reports. The file is deleted after each input.
 //
 // Built twice (fuzz/CMakeLists.txt): with small blocks and groups, -DMAXELEM_BLOCK=201
 // -DMAXELEM_GROUP=128, so that short inputs cross block and group edges, words span the chunks of a
@@ -64,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         }
       }
+      std::filesystem::remove(path);
       std::abort();
     }
   }
+  // No file is left behind once the run ends, whichever input was its last.
+  std::filesystem::remove(path);
   return 0;
 }

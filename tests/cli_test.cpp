@@ -2,11 +2,13 @@
 // compares standard output byte for byte, standard error and the exit status.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>  // std::generic_category
 
 #include "temp_dir.h"
 #include "utf16_text.h"
@@ -80,7 +82,6 @@ struct Case {
   std::string out;
   std::string err;  // one line, without its line end
   int status;
-  bool reason = false;  // a system reason may follow err after ": "
 };
 
 // A row as failure messages and test lists show it: its name, and in.txt's bytes with each byte
@@ -127,7 +128,8 @@ const Case kCases[] = {
      Report("9"), "", 0},
     {"empty", "", "", "maxelem: in.txt: no integers found", 1},
     {"whitespace_only", " \n\t\r\n", "", "maxelem: in.txt: no integers found", 1},
-    {"missing", std::nullopt, "", "maxelem: in.txt: cannot open file", 2, true},
+    {"missing", std::nullopt, "",
+     "maxelem: in.txt: cannot open file: " + std::generic_category().message(ENOENT), 2},
     {"not_an_integer", "1 2\n3 12abc 99\n", "", "maxelem: in.txt:2: not an integer: '12abc'", 2},
     {"out_of_range", "1\n\n2147483648\n", "", "maxelem: in.txt:3: out of range: '2147483648'", 2},
     {"ctrl_z_is_a_byte_like_any_other", "1\n\x1a\n9\n", "",
@@ -161,17 +163,7 @@ TEST_P(Cli, ReportsOrFails) {
   const Result r = RunIn(dir);
   EXPECT_EQ(r.out, c.out);
   EXPECT_EQ(r.status, c.status);
-  if (c.err.empty()) {
-    EXPECT_EQ(r.err, "");
-  } else if (!c.reason) {
-    EXPECT_EQ(r.err, c.err + kNl);
-  } else {
-    // "message" or "message: reason", as one line
-    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    const std::string rest = r.err.substr(std::min(c.err.size(), r.err.size()));
-    EXPECT_TRUE(rest == kNl || rest.rfind(": ", 0) == 0) << r.err;
-    EXPECT_EQ(rest.find('\n'), rest.size() - 1) << r.err;
-  }
+  EXPECT_EQ(r.err, c.err.empty() ? "" : c.err + kNl);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Cli, ::testing::ValuesIn(kCases),
@@ -183,12 +175,15 @@ TEST(CliFile, DirectoryNamedInTxt) {
   const Result r = RunIn(dir);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 2);
+  // The whole line, the system's reason included: Windows refuses to open a directory.
 #ifdef _WIN32
-  const std::string expected = "maxelem: in.txt: cannot open file";  // Windows refuses to open it
+  const std::string expected =
+      "maxelem: in.txt: cannot open file: " + std::generic_category().message(EACCES);
 #else
-  const std::string expected = "maxelem: in.txt: read error";
+  const std::string expected =
+      "maxelem: in.txt: read error: " + std::generic_category().message(EISDIR);
 #endif
-  EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+  EXPECT_EQ(r.err, expected + kNl);
 }
 
 TEST(CliFile, ArgumentsAndStandardInputAreIgnored) {

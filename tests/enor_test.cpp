@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>  // std::count
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>  // std::generic_category
 #include <utility>
 #include <vector>
 
@@ -47,6 +50,22 @@ Walk Enumerate(const std::filesystem::path& file) {
   return w;
 }
 
+// Clears the stack below its caller's frame, where the enumerator's room for a group's edges
+// comes next: an edge that a kernel fails to store then reads 0, wrong for any edge but a group's
+// first, rather than the one that the kernel before it stored there for the same file.
+void ClearStack() {
+  volatile std::uint64_t room[4096];
+  for (auto& r : room) r = 0;
+}
+
+// Walks the file after clearing the stack, called through a pointer that the compiler cannot see
+// through, so that the clearing is not inlined into this frame, above the enumerator's.
+Walk EnumerateCleared(const std::filesystem::path& file) {
+  static void (*volatile const clear)() = ClearStack;
+  clear();
+  return Enumerate(file);
+}
+
 // Enumerates the bytes once with each kernel that this processor can run, the portable one
 // first: all must give the same walk.
 Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
@@ -55,7 +74,7 @@ Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
   Walk first;
   for (const scan::Kernel& k : scan::Available()) {
     scan::Use(k);
-    Walk w = Enumerate(file);
+    Walk w = EnumerateCleared(file);
     if (k.find == scan::Portable) {
       first = std::move(w);
     } else {
@@ -277,17 +296,19 @@ TEST(Enor, MissingFileEndsAtOnceWithReason) {
   EXPECT_FALSE(e.End());  // nothing is read before First
   e.First();
   EXPECT_TRUE(e.End());
-  EXPECT_EQ(e.Error().rfind(file.string() + ": cannot open file", 0), 0u) << e.Error();
+  EXPECT_EQ(e.Error(),
+            file.string() + ": cannot open file: " + std::generic_category().message(ENOENT));
 }
 
+// The whole message, the system's reason included: Windows refuses to open a directory.
 TEST(Enor, DirectoryIsAFailureNotAnEmptyFile) {
   TempDir dir;
   const Walk w = Enumerate(dir.path());
   EXPECT_TRUE(w.values.empty());
 #ifdef _WIN32
-  EXPECT_EQ(w.err.rfind(": cannot open file", 0), 0u) << w.err;
+  EXPECT_EQ(w.err, ": cannot open file: " + std::generic_category().message(EACCES));
 #else
-  EXPECT_EQ(w.err.rfind(": read error", 0), 0u) << w.err;
+  EXPECT_EQ(w.err, ": read error: " + std::generic_category().message(EISDIR));
 #endif
 }
 
@@ -619,3 +640,223 @@ TEST(EnorDifferential, Utf16WordsAtEveryOffsetOfBlockEdge) {
     }
   }
 }
+
+namespace {
+
+// The bytes around a word. A converter reads up to 32 bytes before a word's end, and those that
+// are not the word's must count for nothing: a mask over them that reaches past the blank before
+// the word, or one that covers them all, takes a minus of an earlier word as the word's sign, or
+// its digits as the word's. So each row puts words of one kind, after the same bytes, at each place
+// of the rounds: its first word (a mover, which sets the block's loop as in BoundWordsInRounds),
+// then 16 words of one length or a bound word, each after the 32 bytes before its end filled with
+// one earlier word at one offset and blanks: a minus or a plus with zeros, zeros, a digit, or
+// blanks alone. Every row has a group of the file to itself, so that the rounds start at its first
+// word; the words' values change with their place, so that words mixed up between lanes show.
+struct Row {
+  std::string text;   // the row's words, their values in order
+  std::string label;  // what failure messages show of it
+  std::size_t values;
+};
+
+// The words that can fool a converter, for a loop of words of up to `most` bytes: each fits that
+// loop, so that the rows stay in it.
+std::vector<std::string> Foolers(std::size_t most) {
+  const std::size_t k = std::min<std::size_t>(most, 16);
+  return {"-0", "+0", "0", "9", "-" + std::string(k - 1, '0'), std::string(k, '0')};
+}
+
+// The bytes before a word of n bytes, up to 32 before its end and at least a blank: blanks
+// alone, and each fooler at each offset there, blanks after it; only minuses with `minus`.
+std::vector<std::string> Befores(std::size_t n, std::size_t most, bool minus) {
+  const std::size_t room = n < 32 ? 32 - n : 1;
+  std::vector<std::string> out = {std::string(room, ' ')};
+  for (const std::string& w : Foolers(most)) {
+    if (minus && w[0] != '-') continue;
+    for (std::size_t at = 0; at + w.size() < room; ++at) {
+      out.push_back(std::string(at, ' ') + w + std::string(room - at - w.size(), ' '));
+    }
+  }
+  return out;
+}
+
+// A word of n bytes whose value depends on `place`, with a minus or not.
+std::string WordAt(std::size_t n, std::size_t place, bool neg) {
+  const std::string nine = "123456789";
+  std::string digits;
+  const std::size_t d = neg ? n - 1 : n;
+  for (std::size_t i = 0; i < std::min<std::size_t>(d, 9); ++i) digits += nine[(i + place) % 9];
+  return bounds::Cat({neg ? "-" : "", std::string(d - digits.size(), '0'), digits});
+}
+
+// The loop that a mover of n bytes moves a block to: words of up to 4, 8, 16 or any length.
+std::size_t LoopOf(std::size_t n) { return n <= 4 ? 4 : n <= 8 ? 8 : n <= 16 ? 16 : 32; }
+
+// A row: the mover, `shift` more words (after a fooler, the words take every other place: one
+// more puts them at the others), then 16 words, word(place), each after `before`; padded to a
+// group, its last byte a line feed. The enumeration stops at the first word out of range, so a
+// row with one goes in a file of its own.
+Row MakeRow(const std::string& mover, std::size_t shift, const std::string& before,
+            const std::function<std::string(std::size_t)>& word, const std::string& label) {
+  Row r{mover, label, 1 + shift};
+  for (std::size_t i = 0; i < shift; ++i) r.text += std::string(33, ' ') + "0";
+  const bool fooler = before.find_first_not_of(' ') != std::string::npos;
+  for (std::size_t place = 1; place <= 16; ++place) {
+    r.text += ' ' + before + word(place);
+    r.values += fooler ? 2 : 1;
+  }
+  EXPECT_LT(r.text.size(), scan::kGroup);
+  r.text.resize(scan::kGroup - 1, ' ');
+  r.text += '\n';
+  return r;
+}
+
+// Reads the rows as one file with each kernel and compares with the reference reader, naming the
+// first row that differs.
+void ExpectRowsAsReference(const std::vector<Row>& rows, const TempDir& dir) {
+  std::string bytes;
+  for (const Row& r : rows) bytes += r.text;
+  const reference::Outcome want = reference::Read(bytes, "");
+  const auto file = dir.Write("in.txt", bytes);
+  const scan::Kernel active = scan::Active();
+  for (const scan::Kernel& k : scan::Available()) {
+    scan::Use(k);
+    const Walk w = EnumerateCleared(file);
+    std::size_t i = 0;
+    while (i < w.values.size() && i < want.values.size() && w.values[i] == want.values[i]) ++i;
+    if (i == w.values.size() && i == want.values.size() && w.err == want.err) continue;
+    std::size_t row = 0;
+    for (std::size_t seen = rows[0].values; seen <= i && row + 1 < rows.size(); ++row) {
+      seen += rows[row + 1].values;
+    }
+    ADD_FAILURE() << k.name << ": value " << i << " of " << want.values.size() << " ("
+                  << (i < w.values.size() ? std::to_string(w.values[i]) : "none") << ", reference "
+                  << (i < want.values.size() ? std::to_string(want.values[i]) : "none")
+                  << "), error '" << w.err << "' (reference '" << want.err << "'), in the row "
+                  << rows[row].label << ": '" << reference::Show(rows[row].text.substr(0, 600))
+                  << "'";
+  }
+  scan::Use(active);
+}
+
+TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
+  static_assert(Enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
+  const TempDir dir;
+  for (const std::string& mover : bounds::Movers()) {
+    const std::size_t most = LoopOf(mover.size());
+    // The loop's words: each length up to its bound, with a minus and without, and the bound
+    // words in range that it takes, in rows in one file; those out of range in a file each.
+    std::vector<std::function<std::string(std::size_t)>> words;
+    std::vector<std::string> names;
+    for (std::size_t n = 1; n <= most; ++n) {
+      for (const bool neg : {false, true}) {
+        if (neg && n == 1) continue;
+        words.push_back([n, neg](std::size_t place) { return WordAt(n, place, neg); });
+        names.push_back(std::to_string(n) + (neg ? " bytes with a minus" : " bytes"));
+      }
+    }
+    std::vector<std::string> outside;
+    for (const std::string& b : bounds::Words()) {
+      if (most < 32 && b.size() > most) continue;
+      if (!reference::Read(b, "").err.empty()) {
+        outside.push_back(b);
+        continue;
+      }
+      words.push_back([b](std::size_t) { return b; });
+      names.push_back("'" + b + "'");
+    }
+    std::vector<Row> rows;
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      const std::size_t n = words[w](1).size();
+      for (const std::string& before : Befores(n, most, false)) {
+        for (const std::size_t shift : {std::size_t{0}, std::size_t{1}}) {
+          rows.push_back(
+              MakeRow(mover, shift, before, words[w],
+                      bounds::Cat({names[w], " after '", before, "', mover '", mover, "'"})));
+        }
+      }
+    }
+    ExpectRowsAsReference(rows, dir);
+    // An out-of-range word, at one place of each row, among words of its length in range: a
+    // minus before it must not bring it in range.
+    for (const std::string& b : outside) {
+      const std::vector<std::string> befores = Befores(b.size(), most, true);
+      for (std::size_t i = 0; i < befores.size(); ++i) {
+        const std::size_t at = 1 + i % 16;
+        const std::size_t n = std::min<std::size_t>(b.size(), 32);
+        const auto word = [&](std::size_t place) {
+          return place == at ? b : WordAt(n, place, false);
+        };
+        const std::string label = bounds::Cat({"'", b, "' at ", std::to_string(at), " after '",
+                                               befores[i], "', mover '", mover, "'"});
+        ExpectRowsAsReference({MakeRow(mover, 0, befores[i], word, label)}, dir);
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// A 64-byte chunk with exactly `edges` word edges, given whether the byte before it is in a word
+// (`in`, which it then says of the chunk's last byte): bytes that change from word to
+// whitespace and back, packed at the chunk's start or its end, and the rest the same as the byte
+// before them. Bit i: byte i is in a word.
+std::uint64_t ChunkWithEdges(std::size_t edges, bool at_end, bool& in) {
+  std::uint64_t word = 0;
+  const std::size_t from = at_end ? 64 - edges : 0;
+  bool b = in;
+  for (std::size_t i = 0; i < 64; ++i) {
+    if (i >= from && i < from + edges) b = !b;
+    if (b) word |= std::uint64_t{1} << i;
+  }
+  in = b;
+  return word;
+}
+
+// Chunks with as many edges as the kernels' stores hold and one either side (16 and 48 offsets,
+// in rounds of 4 or vectors of 16) and a chunk of 64, each after each, their changes packed at the
+// start or the end of a chunk, so that words start, end and cross at a chunk's last byte; the
+// first byte of each word of more than one byte a digit, a minus or a plus, and so is a word of one
+// byte at a chunk's last byte: a sign there with a digit after it starts a word, and one alone is
+// not an integer. Read through the enumerator, against the reference reader.
+TEST(EnorDifferential, ChunksWithEdgesAtTheStoresBounds) {
+  const std::size_t kCounts[] = {15, 16, 17, 47, 48, 49, 64};
+  const TempDir dir;
+  for (const std::size_t first : kCounts) {
+    for (const std::size_t second : kCounts) {
+      for (unsigned ends = 0; ends < 4; ++ends) {
+        bool in = false;
+        std::vector<bool> word;  // byte i is in a word; a third chunk of blanks ends them
+        for (const std::size_t edges : {first, second}) {
+          const std::uint64_t w = ChunkWithEdges(edges, ((ends >> word.size() / 64) & 1) != 0, in);
+          for (std::size_t i = 0; i < 64; ++i) word.push_back(((w >> i) & 1) != 0);
+        }
+        word.resize(192, false);
+        for (const char lead : {'0', '-', '+'}) {
+          std::string text(word.size(), ' ');
+          for (std::size_t i = 0; i < word.size(); ++i) {
+            if (!word[i]) continue;
+            const bool start = i == 0 || !word[i - 1];
+            const bool alone = i + 1 == word.size() || !word[i + 1];
+            text[i] = !start ? (alone ? '9' : '0') : (!alone || i % 64 == 63) ? lead : '7';
+          }
+          // Each chunk has the edges it should: the byte before the first is whitespace.
+          for (std::size_t c = 0; c < 2; ++c) {
+            std::size_t n = 0;
+            for (std::size_t i = 64 * c; i < 64 * c + 64; ++i) {
+              n += word[i] != (i > 0 && word[i - 1]) ? 1u : 0u;
+            }
+            ASSERT_EQ(n, c == 0 ? first : second);
+          }
+          SCOPED_TRACE(::testing::Message()
+                       << first << " then " << second << " edges, '" << text << "'");
+          const Walk w = EnumerateBytes(text, dir);
+          const reference::Outcome r = reference::Read(text, "");
+          EXPECT_EQ(w.values, r.values);
+          EXPECT_EQ(w.err, r.err);
+          if (::testing::Test::HasFailure()) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
