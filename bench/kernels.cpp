@@ -14,6 +14,8 @@
 #include "enor.h"
 #include "scan.h"
 
+using namespace maxelem;  // the library's names, as the benchmark uses them
+
 namespace {
 
 struct Outcome {

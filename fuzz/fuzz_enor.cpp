@@ -23,6 +23,8 @@
 #include "../src/scan.h"
 #include "reference.h"
 
+using namespace maxelem;  // the library's names, as the fuzz target uses them
+
 // Says once which kernels each input is read with, so that a run's log shows them.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::string names;

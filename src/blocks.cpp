@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>  // std::memcmp, std::memcpy
 
+namespace maxelem {
+
 Blocks::Blocks(std::size_t block) : block_(block), buf_(kFront + Utf16::Room(block) + kBack) {}
 
 // A stream that starts with a UTF-16 mark is read into raw_ from then on, and each block reaches
@@ -38,3 +40,5 @@ std::span<const char> Blocks::Read(std::istream& in) {
     if (n != skip || got == 0) return {data + skip, n - skip};
   }
 }
+
+}  // namespace maxelem

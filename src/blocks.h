@@ -9,6 +9,8 @@
 
 #include "utf16.h"
 
+namespace maxelem {
+
 /// Reads a stream a block at a time and hands out its text as UTF-8, so that what reads the text
 /// meets one encoding. A UTF-8 byte-order mark at the start is skipped. After a UTF-16 one at the
 /// start, each block is turned into UTF-8, a code unit or a surrogate pair split between blocks
@@ -47,3 +49,5 @@ class Blocks {
   bool failed_ = false;
   int errno_ = 0;
 };
+
+}  // namespace maxelem

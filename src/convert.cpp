@@ -3,7 +3,7 @@
 
 #include "load.h"
 
-namespace convert {
+namespace maxelem::convert {
 namespace {
 
 // The value of the 8 digits in w, each a byte of 0 to 9, the first in its lowest byte, with three
@@ -120,4 +120,4 @@ std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t word
   return static_cast<std::size_t>(values - first);
 }
 
-}  // namespace convert
+}  // namespace maxelem::convert

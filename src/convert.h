@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace convert {
+namespace maxelem::convert {
 
 /// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::Fn stores
 /// them: a word's start, then its end; each word digits, or a sign and digits, of any length), in
@@ -67,4 +67,4 @@ inline std::int64_t Signed(unsigned neg, std::uint64_t v) {
   return static_cast<std::int64_t>((v ^ mask) - mask);
 }
 
-}  // namespace convert
+}  // namespace maxelem::convert

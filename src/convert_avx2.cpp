@@ -17,7 +17,7 @@
 #define MAXELEM_ONE_TARGET MAXELEM_AVX2
 #include "convert_one.h"
 
-namespace convert {
+namespace maxelem::convert {
 
 namespace {
 
@@ -172,5 +172,5 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
   return static_cast<std::size_t>(values - first);
 }
 
-}  // namespace convert
+}  // namespace maxelem::convert
 #endif

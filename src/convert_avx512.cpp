@@ -11,7 +11,7 @@
 #define MAXELEM_ONE_TARGET MAXELEM_AVX512
 #include "convert_one.h"
 
-namespace convert {
+namespace maxelem::convert {
 
 namespace {
 
@@ -242,5 +242,5 @@ MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_
   return static_cast<std::size_t>(values - first);
 }
 
-}  // namespace convert
+}  // namespace maxelem::convert
 #endif

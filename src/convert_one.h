@@ -16,7 +16,7 @@
 #define MAXELEM_ONE_TARGET
 #endif
 
-namespace convert {
+namespace maxelem::convert {
 
 // The value of the word of n bytes that ends at e, for words of up to 4, 8 and 16 bytes; any value
 // for longer ones. The bytes before the end: '0' taken off with saturation, so that a sign
@@ -116,4 +116,4 @@ MAXELEM_ONE_TARGET static inline const std::uint32_t* TakeAny(const char* p, con
   }
 }
 
-}  // namespace convert
+}  // namespace maxelem::convert

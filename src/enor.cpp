@@ -16,10 +16,10 @@ namespace {
 // The kernels read before and after the text, within the slack that Blocks leaves around it:
 // the converters up to 32 bytes back from a word's end, the finders whole 64-byte chunks, masking
 // off what lies past the text.
-static_assert(Blocks::kFront >= 32 && Blocks::kBack >= 64);
+static_assert(maxelem::Blocks::kFront >= 32 && maxelem::Blocks::kBack >= 64);
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
-using convert::kLimit;
+using maxelem::convert::kLimit;
 
 // Whitespace: blank, and tab, line feed, vertical tab, form feed, carriage return (9 to 13); for
 // the byte-at-a-time reader.
@@ -66,7 +66,7 @@ std::uint64_t CountLf(const char* a, const char* b) {
 }  // namespace
 
 Enor::Source::Source(std::string filename)
-    : name(std::move(filename)), blocks(kBlock), kernel(scan::Active()) {
+    : name(std::move(filename)), blocks(kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
@@ -116,14 +116,15 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // block's end, or one longer than a group: either way nothing after it was scanned yet). Only a
 // bad word's group is scanned again from the word on, once, just before the enumeration ends.
 std::size_t Enor::Source::Decode() {
-  std::array<std::uint32_t, scan::kGroup + 8> edge;  // and slack for the kernel's last stores
+  std::array<std::uint32_t, maxelem::scan::kGroup + 8>
+      edge;  // and slack for the kernel's last stores
   int* const values = vals.data();
   for (;;) {
     const char* const base = p;
-    const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
+    const auto limit = std::min(static_cast<std::size_t>(pend - base), maxelem::scan::kGroup);
     if (limit == 0) return 0;
     if (lines.counted != base) lines.At(base);  // after ReadWord: the kernel counts from base on
-    const scan::Found found = kernel.find(base, limit, edge.data());
+    const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
     const std::size_t got = kernel.convert(base, edge.data(), words, values, most);
@@ -187,7 +188,7 @@ void Enor::Source::ReadWord() {
   } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
     Fail(at, "out of range", shown);
   } else {
-    akt = convert::ToInt(static_cast<unsigned>(neg), v);
+    akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
   }
 }
 

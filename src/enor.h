@@ -28,7 +28,7 @@ class Enor {
 #else
   static constexpr std::size_t kBlock = std::size_t{1} << 16;
 #endif
-  static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
+  static_assert(kBlock >= maxelem::Blocks::kLeast, "Blocks reads no smaller blocks");
 
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error().
@@ -67,7 +67,7 @@ class Enor {
 
  private:
   // Values decoded from one group of scanned text: at most one word in every two bytes.
-  static constexpr std::size_t kBatch = scan::kGroup / 2;
+  static constexpr std::size_t kBatch = maxelem::scan::kGroup / 2;
 
   // Where Advance leaves the enumeration: the current value, the last one decoded ahead, and
   // whether it ended.
@@ -99,16 +99,16 @@ class Enor {
     bool end = false;
 
     // Where the text comes from, and what to say when it stops.
-    std::string name;  // the file's name, for messages
-    std::string err;   // why the enumeration stopped; empty when it ended cleanly
-    Blocks blocks;     // the file's text in UTF-8, a block at a time
+    std::string name;        // the file's name, for messages
+    std::string err;         // why the enumeration stopped; empty when it ended cleanly
+    maxelem::Blocks blocks;  // the file's text in UTF-8, a block at a time
 
     // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
-    scan::Kernel kernel;         // what finds and converts words, chosen once
-    const char* p = nullptr;     // next unread byte of the text
-    const char* pend = nullptr;  // end of the text
-    bool refused = false;        // p is at a word that Decode left to ReadWord
-    unsigned most = 0;           // the converter's note on the block's words
+    maxelem::scan::Kernel kernel;  // what finds and converts words, chosen once
+    const char* p = nullptr;       // next unread byte of the text
+    const char* pend = nullptr;    // end of the text
+    bool refused = false;          // p is at a word that Decode left to ReadWord
+    unsigned most = 0;             // the converter's note on the block's words
 
     // The line count, for a message's line: the line feeds before `counted` are `before`. The
     // kernels count those of the groups they scan, which Decode adds as it moves past them; At

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>  // std::memcpy
 
+namespace maxelem {
+
 /// The 8 bytes at s as a word whose lowest byte is s[0]. A memcpy, so any alignment is fine.
 inline std::uint64_t Load8(const char* s) {
   std::uint64_t w = 0;
@@ -27,3 +29,5 @@ inline std::uint32_t Load4(const char* s) {
   }
   return w;
 }
+
+}  // namespace maxelem

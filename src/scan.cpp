@@ -9,7 +9,7 @@
 #include <intrin.h>  // __cpuid, __cpuidex, _xgetbv
 #endif
 
-namespace scan {
+namespace maxelem::scan {
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101;
@@ -157,4 +157,4 @@ std::span<const Kernel> Available() { return {Kernels().k, Kernels().n}; }
 const Kernel& Active() { return Chosen(); }
 void Use(const Kernel& k) { Chosen() = k; }
 
-}  // namespace scan
+}  // namespace maxelem::scan

@@ -7,7 +7,7 @@
 
 #include "convert.h"
 
-namespace scan {
+namespace maxelem::scan {
 
 /// Text is scanned a group of up to this many bytes at a time. Fuzzing builds make it small, so
 /// that short inputs span several groups.
@@ -65,4 +65,4 @@ Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);
 /// fuzz builds only (MAXELEM_EMULATED_KERNEL): the same code, run on any processor.
 Found Avx512Emulated(const char* p, std::size_t limit, std::uint32_t* edges);
 
-}  // namespace scan
+}  // namespace maxelem::scan

@@ -17,7 +17,7 @@
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX2
 #include "scan_edges.h"
 
-namespace scan {
+namespace maxelem::scan {
 namespace {
 
 // Bytes in [lo, lo + n), as in the SSE2 kernel.
@@ -138,5 +138,5 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   return {s.edges, lines};
 }
 
-}  // namespace scan
+}  // namespace maxelem::scan
 #endif

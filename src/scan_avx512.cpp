@@ -13,7 +13,7 @@
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX512
 #include "scan_edges.h"  // Masks, Below and EdgesOf; its Put is the scalar kernels' store
 
-namespace scan {
+namespace maxelem::scan {
 namespace {
 
 // Each byte's place in a chunk, which the compress packs.
@@ -153,5 +153,5 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   return {static_cast<std::size_t>(walk.out - edges), walk.Lines()};
 }
 
-}  // namespace scan
+}  // namespace maxelem::scan
 #endif

@@ -18,7 +18,7 @@
 #define MAXELEM_EDGES_TARGET
 #endif
 
-namespace scan {
+namespace maxelem::scan {
 
 /// The classes of a 64-byte chunk: bit i of each mask stands for byte i.
 struct Masks {
@@ -153,4 +153,4 @@ MAXELEM_EDGES_TARGET static inline std::size_t Lines(const Masks* masks, std::si
   return lines;
 }
 
-}  // namespace scan
+}  // namespace maxelem::scan

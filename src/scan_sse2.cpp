@@ -13,7 +13,7 @@
 #define MAXELEM_SSE2
 #endif
 
-namespace scan {
+namespace maxelem::scan {
 namespace {
 
 // Bytes in [lo, lo + n), as a compare of signed bytes: adding 0x80 - lo moves the range to the
@@ -60,5 +60,5 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
   return {s.edges, Lines(masks, s.upto, false)};
 }
 
-}  // namespace scan
+}  // namespace maxelem::scan
 #endif

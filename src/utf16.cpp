@@ -7,6 +7,8 @@
 
 #include "load.h"
 
+namespace maxelem {
+
 namespace {
 
 constexpr unsigned kReplacement = 0xFFFD;
@@ -115,3 +117,5 @@ std::size_t Utf16::Finish(char* out) {
   odd_ = false;
   return static_cast<std::size_t>(o - out);
 }
+
+}  // namespace maxelem

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace maxelem {
+
 /// Converts a stream of UTF-16 bytes, handed over in chunks of any size, into UTF-8. A code unit
 /// split between chunks, and a high surrogate whose low half is still to come, wait for the next
 /// chunk. An unpaired surrogate, and at the end a final odd byte, each become U+FFFD.
@@ -31,3 +33,5 @@ class Utf16 {
   unsigned char odd_byte_ = 0;  // that byte
   unsigned high_ = 0;           // a high surrogate waiting for its low half; 0 when none
 };
+
+}  // namespace maxelem

@@ -16,6 +16,8 @@
 #include "bounds.h"
 #include "scan.h"
 
+using namespace maxelem;  // the library's names, as these tests use them
+
 namespace {
 
 // Words with 32 bytes of slack before them, which the converters may read, and their edges.

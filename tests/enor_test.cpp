@@ -21,6 +21,8 @@
 #include "temp_dir.h"
 #include "utf16_text.h"
 
+using namespace maxelem;  // the library's names, as these tests use them
+
 namespace {
 
 struct Walk {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace maxelem;  // the library's names, as these tests use them
+
 namespace {
 
 bool Space(char c) {

@@ -12,6 +12,8 @@
 #include "reference.h"
 #include "utf16_text.h"
 
+using namespace maxelem;  // the library's names, as these tests use them
+
 namespace {
 
 Utf16::Order OrderOf(Endian order) {
