@@ -203,7 +203,7 @@ MAXELEM_AVX512 const std::uint32_t* Shorts(const char* p, const std::uint32_t* q
     const __m512i at = _mm512_sub_epi32(ends, _mm512_set1_epi32(static_cast<int>(q[1])));
     __m512i x = _mm512_add_epi8(_mm512_shuffle_epi8(at, spread), step);
     x = _mm512_mask_add_epi8(x, _mm512_cmpge_epu8_mask(x, half), x,
-                             _mm512_set1_epi8(static_cast<char>(128 - span)));
+                             _mm512_set1_epi8(static_cast<std::int8_t>(128 - span)));
     const __m512i w = _mm512_permutex2var_epi8(lo, x, hi);
     const auto keep = _mm512_cmpge_epu8_mask(_mm512_shuffle_epi8(n, spread), need);
     __m512i v = _mm512_maskz_subs_epu8(keep, w, zero);
