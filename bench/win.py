@@ -12,7 +12,9 @@ round that warms the page cache and is not counted, each round runs every EXE on
 --start folder's file (default /work/bench-data/wide-1, 1 MB) and once on FOLDER's, one EXE after
 the other. Prints, per folder, each EXE's median on it, its median start and the difference, and
 the difference's ratio to the last EXE's: with a 32-bit .exe first and a 64-bit one last, the
-32-bit one's time per byte over the 64-bit one's. Exits 1 if the EXEs' outputs differ.
+32-bit one's time per byte over the 64-bit one's. Each in wall time (the measure of the
+targets), and in processor time (user and system, of the process that wine runs), which a
+shared machine's other jobs disturb less. Exits 1 if the EXEs' outputs differ.
 """
 import argparse
 import os
@@ -20,6 +22,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 LOADERS = {0x14C: "/usr/lib/wine/wine", 0x8664: "/usr/lib/wine/wine64"}
@@ -39,10 +42,17 @@ def loader(exe):
 
 
 def run(command, folder, env):
-    """Wall time of one run, and what it wrote and returned."""
-    start = time.perf_counter()
-    done = subprocess.run(command, cwd=folder, env=env, capture_output=True, check=False)
-    return time.perf_counter() - start, (done.returncode, done.stdout, done.stderr)
+    """Wall time and processor time (user and system) of one run, and what it wrote and
+    returned."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, cwd=folder, env=env, stdout=out, stderr=err)
+        _, status, usage = os.wait4(child.pid, 0)
+        took = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return took, usage.ru_utime + usage.ru_stime, (child.returncode, out.read(), err.read())
 
 
 def main():
@@ -77,29 +87,35 @@ def main():
         print(f"# {names}; medians of {opts.runs}, start on {opts.start} taken off")
         for folder in folders:
             size = os.path.getsize(os.path.join(folder, "in.txt")) / 1e6
-            times = {e: [] for e in exes}
-            starts = {e: [] for e in exes}
+            # Per EXE, per measure (0: wall, 1: processor), the times on the start file and on
+            # FOLDER's.
+            starts = {e: ([], []) for e in exes}
+            times = {e: ([], []) for e in exes}
             outputs = {}
             for round_ in range(opts.runs + 1):
                 for e in exes:
-                    s, _ = run(commands[e], opts.start, env)
-                    t, outputs[e] = run(commands[e], folder, env)
+                    s = run(commands[e], opts.start, env)
+                    t = run(commands[e], folder, env)
+                    outputs[e] = t[2]
                     if round_ > 0:
-                        starts[e].append(s)
-                        times[e].append(t)
+                        for k in (0, 1):
+                            starts[e][k].append(s[k])
+                            times[e][k].append(t[k])
             if len(set(outputs.values())) != 1:
                 print(f"{folder}: the outputs differ", file=sys.stderr)
                 status = 1
-            net = {}
-            cells = []
-            for i, e in enumerate(exes):
-                m, s = statistics.median(times[e]), statistics.median(starts[e])
-                net[e] = m - s
-                cells.append(f"{i + 1}: {m * 1000:.1f} - {s * 1000:.1f} = {net[e] * 1000:.1f} ms"
-                             f" ({size / net[e]:.0f} MB/s)")
-            ratios = " ".join(f"{net[e] / net[exes[-1]]:.3f}" for e in exes[:-1])
-            print(f"{os.path.basename(os.path.normpath(folder))}: " + "; ".join(cells) +
-                  f"; over the last: {ratios}", flush=True)
+            name = os.path.basename(os.path.normpath(folder))
+            for k, measure in ((0, "wall"), (1, "cpu")):
+                net = {}
+                cells = []
+                for i, e in enumerate(exes):
+                    m, s = statistics.median(times[e][k]), statistics.median(starts[e][k])
+                    net[e] = m - s
+                    cells.append(f"{i + 1}: {m * 1000:.1f} - {s * 1000:.1f} = "
+                                 f"{net[e] * 1000:.1f} ms ({size / net[e]:.0f} MB/s)")
+                ratios = " ".join(f"{net[e] / net[exes[-1]]:.3f}" for e in exes[:-1])
+                print(f"{name} {measure}: " + "; ".join(cells) + f"; over the last: {ratios}",
+                      flush=True)
     finally:
         subprocess.run(["wineserver", "-k"], **quiet)
     return status
