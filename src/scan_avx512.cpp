@@ -34,6 +34,22 @@ constexpr Places kPlaces = [] {
 }();
 
 #ifdef MAXELEM_MASK_REGISTERS
+// For the 32-bit build's store: row j, a permute's indices into the places and a zero vector,
+// takes quarter j of the places into the low bytes of 32-bit lanes and a zero into the others.
+// (Row 0 is not used: the first quarter is widened by one vpmovzxbd.)
+struct Widen {
+  alignas(64) unsigned char rows[4][64];
+};
+constexpr Widen kWiden = [] {
+  Widen t{};
+  for (unsigned j = 0; j < 4; ++j) {
+    for (unsigned i = 0; i < 64; ++i) {
+      t.rows[j][i] = static_cast<unsigned char>(i % 4 == 0 ? 16 * j + i / 4 : 64);
+    }
+  }
+  return t;
+}();
+
 // The number of bits set in a mask: each half moved to a general register on its own, by a shift
 // (of 0 for the low one, which GCC otherwise takes through memory).
 MAXELEM_AVX512 unsigned Ones(std::uint64_t k) {
@@ -76,15 +92,15 @@ MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std
   const auto count = static_cast<unsigned>(std::popcount(bits));
 #endif
   // Each quarter of the places, widened to 32 bits: on 64-bit processors by one byte permute
-  // each, which takes its quarter and zeroes the bytes above the low one under a constant mask;
-  // 32-bit processors load that mask from memory as two halves, and take out each quarter first.
+  // each, which takes its quarter and zeroes the bytes above the low one under a constant mask.
+  // 32-bit processors build that mask in memory from two halves, which waits for both: there the
+  // quarters after the first take a permute of two vectors, the places and zeros, with no mask.
   const auto store = [&](std::size_t j) MAXELEM_AVX512 {
 #ifdef MAXELEM_MASK_REGISTERS
-    const __m128i quarter = j == 0   ? _mm512_castsi512_si128(places)
-                            : j == 1 ? _mm512_extracti32x4_epi32(places, 1)
-                            : j == 2 ? _mm512_extracti32x4_epi32(places, 2)
-                                     : _mm512_extracti32x4_epi32(places, 3);
-    const __m512i offsets = _mm512_cvtepu8_epi32(quarter);
+    const __m512i offsets =
+        j == 0 ? _mm512_cvtepu8_epi32(_mm512_castsi512_si128(places))
+               : _mm512_permutex2var_epi8(places, _mm512_load_si512(kWiden.rows[j]),
+                                          _mm512_setzero_si512());
 #else
     const __m512i pick = _mm512_add_epi32(_mm512_loadu_si512(kPlaces.lanes),
                                           _mm512_set1_epi32(static_cast<int>(16 * j)));
