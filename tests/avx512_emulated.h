@@ -56,10 +56,31 @@ inline simde__mmask64 MaxelemKunpackd(std::uint32_t high, std::uint32_t low) {
 #define _kor_mask64(a, b) ((a) | (b))
 // NOLINTEND(bugprone-reserved-identifier)
 
-// SIMDe 0.7.4 gives these two names four arguments; its functions take the usual ones.
+// The rest of those that the 32-bit build's kernel takes, whose masks stay in mask registers.
+inline unsigned char MaxelemKortestc64(simde__mmask64 a, simde__mmask64 b) {
+  return (a | b) == ~simde__mmask64{0} ? 1 : 0;
+}
+// NOLINTBEGIN(bugprone-reserved-identifier)
+#undef _cvtmask32_u32
+#define _cvtmask32_u32(a) static_cast<std::uint32_t>(a)
+#undef _knot_mask64
+#define _knot_mask64(a) (~(a))
+#undef _kand_mask64
+#define _kand_mask64(a, b) ((a) & (b))
+#undef _kandn_mask64
+#define _kandn_mask64(a, b) (~(a) & (b))
+#undef _kxor_mask64
+#define _kxor_mask64(a, b) ((a) ^ (b))
+#undef _kortestc_mask64_u8
+#define _kortestc_mask64_u8(a, b) MaxelemKortestc64(a, b)
+// NOLINTEND(bugprone-reserved-identifier)
+
+// SIMDe 0.7.4 gives these three names four arguments; its functions take the usual ones.
 // NOLINTBEGIN(bugprone-reserved-identifier): the intrinsics' names
 #undef _mm512_madd_epi16
 #define _mm512_madd_epi16(a, b) simde_mm512_madd_epi16(a, b)
 #undef _mm512_mask_cmpge_epu32_mask
 #define _mm512_mask_cmpge_epu32_mask(k, a, b) simde_mm512_mask_cmpge_epu32_mask(k, a, b)
+#undef _mm512_mask_cmple_epu8_mask
+#define _mm512_mask_cmple_epu8_mask(k, a, b) simde_mm512_mask_cmple_epu8_mask(k, a, b)
 // NOLINTEND(bugprone-reserved-identifier)

@@ -119,6 +119,26 @@ TEST(Scan, EveryByteAtEveryPositionOfAChunk) {
   }
 }
 
+// Each byte at a chunk's last place, between each kind of neighbour: a sign there starts a word
+// only after whitespace and before the next chunk's first digit, which a kernel that walks its
+// chunks without looking ahead must still see.
+TEST(Scan, EveryByteAtAChunksEndBetweenEachNeighbour) {
+  for (const char b : kBytes) {
+    for (const char before : {' ', '\n', '7', '-'}) {
+      for (const char after : {'7', '0', ' ', '-', 'a'}) {
+        std::string text(192, '7');
+        text[61] = ' ';
+        text[62] = before;
+        text[63] = b;
+        text[64] = after;
+        text[65] = ' ';
+        SCOPED_TRACE(std::string("bytes ") + before + b + after);
+        for (const std::size_t limit : {64u, 65u, 66u, 128u, 192u}) ExpectAllKernels(text, limit);
+      }
+    }
+  }
+}
+
 TEST(Scan, Words) {
   struct Row {
     std::string text;
