@@ -7,7 +7,11 @@
 #if defined(MAXELEM_SIMDE)
 #include "avx512_emulated.h"  // SIMDe, and what its version lacks
 #define MAXELEM_AVX512
+#ifdef MAXELEM_MASK_REGISTERS  // the 32-bit build's kernel, in the test builds for 64-bit targets
+#define MAXELEM_AVX512_NAME Avx512Emulated32
+#else
 #define MAXELEM_AVX512_NAME Avx512Emulated
+#endif
 #elif defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
 // GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
 #if defined(__GNUC__) && !defined(__clang__)

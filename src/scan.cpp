@@ -121,7 +121,7 @@ bool HasAvx512() {
 #endif
 
 struct List {
-  Kernel k[5];
+  Kernel k[6];
   std::size_t n = 0;
   std::size_t native = 0;  // the kernels before the emulated one
 };
@@ -140,6 +140,9 @@ const List& Kernels() {
     l.native = l.n;
 #ifdef MAXELEM_EMULATED_KERNEL
     l.k[l.n++] = {"avx512-emulated", Avx512Emulated, convert::Avx512Emulated};
+#endif
+#ifdef MAXELEM_EMULATED_KERNEL32
+    l.k[l.n++] = {"avx512-32-emulated", Avx512Emulated32, convert::Avx512Emulated};
 #endif
     return l;
   }();

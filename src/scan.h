@@ -64,5 +64,9 @@ Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);
 /// The AVX-512 kernel's source compiled against SIMDe's portable intrinsics, for the test and
 /// fuzz builds only (MAXELEM_EMULATED_KERNEL): the same code, run on any processor.
 Found Avx512Emulated(const char* p, std::size_t limit, std::uint32_t* edges);
+/// The same through SIMDe in the shape of the 32-bit build, its masks in the mask registers, for
+/// the test and fuzz builds for 64-bit targets (MAXELEM_EMULATED_KERNEL32), so that their tests and
+/// fuzzers run that shape too: 32-bit builds run it as their own kernels, native and emulated.
+Found Avx512Emulated32(const char* p, std::size_t limit, std::uint32_t* edges);
 
 }  // namespace maxelem::scan

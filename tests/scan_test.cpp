@@ -86,9 +86,9 @@ TEST(Scan, KernelsThatRun) {
   std::printf("kernels run natively: %s; emulated: %s\n", native.c_str(),
               emulated.empty() ? "none" : emulated.c_str());
   EXPECT_EQ(std::string_view(scan::Available().front().name), "portable");
-  EXPECT_NE(std::string_view(scan::Active().name), "avx512-emulated");
+  EXPECT_FALSE(std::string_view(scan::Active().name).ends_with("-emulated"));
 #ifdef MAXELEM_EXPECT_EMULATED
-  EXPECT_EQ(emulated, "avx512-emulated");
+  EXPECT_EQ(emulated, MAXELEM_EXPECT_EMULATED);
 #endif
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(MAXELEM_NO_AVX512)
   // Where the processor and the system allow AVX-512, the native kernel must be among them.
