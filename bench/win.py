@@ -4,12 +4,12 @@ turns run by run, each one's start (its median on a small file) taken off its ti
 
   bench/win.py [--runs N] [--start FOLDER] [--prefix DIR] EXE... -- FOLDER...
 
-Each FOLDER holds an in.txt, such as /work/bench-data/wide-1000. Each EXE runs under the wine
+Each FOLDER holds an in.txt, such as build/bench-data/wide-1000. Each EXE runs under the wine
 loader of its own kind, read from its PE header (/usr/lib/wine/wine for 32-bit x86,
 /usr/lib/wine/wine64 for x86-64), all in one 64-bit prefix of this script's own, whose
 wineserver is kept up during the run (-p) and stopped at the end (-k). In each FOLDER, after one
 round that warms the page cache and is not counted, each round runs every EXE once on the
---start folder's file (default /work/bench-data/wide-1, 1 MB) and once on FOLDER's, one EXE after
+--start folder's file (default build/bench-data/wide-1, 1 MB) and once on FOLDER's, one EXE after
 the other. Prints, per folder, each EXE's median on it, its median start and the difference, and
 the difference's ratio to the last EXE's: with a 32-bit .exe first and a 64-bit one last, the
 32-bit one's time per byte over the 64-bit one's. Each in wall time (the measure of the
@@ -59,7 +59,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--start", default="/work/bench-data/wide-1")
+    parser.add_argument("--start", default="build/bench-data/wide-1")
     parser.add_argument("--prefix", default=os.path.join(here, "..", "build", "win-bench",
                                                           "wineprefix"))
     parser.add_argument("rest", nargs=argparse.REMAINDER)
