@@ -34,6 +34,42 @@ constexpr Places kPlaces = [] {
   return t;
 }();
 
+// The classes of 64 bytes, for both shapes of the kernel. Whitespace by one lookup on the low four
+// bits, as in the AVX2 kernel: the entry is the whitespace byte with those low bits, or 0 where
+// there is none, and a byte is whitespace when its entry is itself; bytes of 0x80 or more look up
+// 0. Signs the same way, rather than a compare with each sign and their union: '+' and '-' at
+// their low bits, and at 0 a byte whose low bits are not 0, so that no byte matches an entry but a
+// sign its own.
+struct Classify {
+  __m512i spaces;
+  __m512i signs;
+  __m512i zero;
+  __m512i nine;
+  __m512i nl;
+  MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
+  }
+  MAXELEM_AVX512 std::uint64_t Digits(__m512i v) const {
+    return _mm512_mask_cmple_epu8_mask(_mm512_cmpge_epu8_mask(v, zero), v, nine);
+  }
+  MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v);
+  }
+  // All four classes of the 64 bytes at p, for the 64-bit shape's edge rule.
+  MAXELEM_AVX512 Masks operator()(const char* p) const {
+    const __m512i v = _mm512_loadu_si512(p);
+    return {Spaces(v), _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine), Signs(v),
+            _mm512_cmpeq_epi8_mask(v, nl)};
+  }
+};
+
+MAXELEM_AVX512 Classify Classes() {
+  return {_mm512_broadcast_i32x4(
+              _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
+          _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
+          _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
+}
+
 #ifdef MAXELEM_MASK_REGISTERS
 // For the 32-bit build's store: row j, a permute's indices into the places and a zero vector,
 // takes quarter j of the places into the low bytes of 32-bit lanes and a zero into the others.
@@ -127,25 +163,6 @@ MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std
 // the chunk, by a second load and compare, and a sign starts a word where whitespace is before it
 // and a digit after it. Only the counts of bits go to general registers.
 
-// The classes of 64 bytes. Whitespace and signs by one lookup on the low four bits each and a
-// compare with the byte itself.
-struct Classify {
-  __m512i spaces;
-  __m512i signs;
-  __m512i zero;
-  __m512i nine;
-  __m512i nl;
-  MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
-    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
-  }
-  MAXELEM_AVX512 std::uint64_t Digits(__m512i v) const {
-    return _mm512_mask_cmple_epu8_mask(_mm512_cmpge_epu8_mask(v, zero), v, nine);
-  }
-  MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
-    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v);
-  }
-};
-
 // The chunks' edges and line feeds, a chunk at a time. Line feeds are counted in a vector, each
 // byte lane adding one for each of its chunks' line feeds (a group gives a lane at most
 // kGroup / 64), under the mask of the compare that found them.
@@ -211,16 +228,7 @@ struct Walk {
 // The group's first chunk and its last (its text up to the limit, and maybe the first too) each
 // on their own.
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
-  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
-  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
-  // its entry is itself. Bytes of 0x80 or more look up 0. Signs the same way: '+' and '-' at
-  // their low bits, and at 0 a byte whose low bits are not 0, so that no byte matches an entry
-  // but a sign its own.
-  const Classify classify{
-      _mm512_broadcast_i32x4(
-          _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
-      _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
-      _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
+  const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
   const std::uint64_t text = InMask(Below(limit - 64 * (n - 1)));
   Walk walk{edges, _mm512_setzero_si512()};
@@ -240,23 +248,6 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   return done();
 }
 #else
-// The classes of the 64 bytes at p. Signs, like whitespace, by one lookup on the low four bits
-// and a compare with the byte itself, rather than a compare with each sign and their union.
-struct Classify {
-  __m512i spaces;
-  __m512i signs;
-  __m512i zero;
-  __m512i nine;
-  __m512i nl;
-  MAXELEM_AVX512 Masks operator()(const char* p) const {
-    const __m512i v = _mm512_loadu_si512(p);
-    return {_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v),
-            _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine),
-            _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v),
-            _mm512_cmpeq_epi8_mask(v, nl)};
-  }
-};
-
 // A chunk's edges, as in the other kernels (EdgesOf), and its line feeds up to where they end.
 // `next`: the next chunk's digits; `text`: the chunk's bytes of text. Returns false after a bad
 // word's start, the edges stopped there. Line feeds are counted in a vector, each byte lane
@@ -290,16 +281,7 @@ struct Walk {
 // Each chunk is classified one step ahead of its edges, whose signs need the next chunk's first
 // digit; the last chunk, with no chunk after it and its text up to the limit, is done on its own.
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
-  // Whitespace by one lookup on the low four bits, as in the AVX2 kernel: the entry is the
-  // whitespace byte with those low bits, or 0 where there is none, and a byte is whitespace when
-  // its entry is itself. Bytes of 0x80 or more look up 0.
-  // Signs the same way: '+' and '-' at their low bits, and at 0 a byte whose low bits are not 0,
-  // so that no byte matches an entry but a sign its own.
-  const Classify classify{
-      _mm512_broadcast_i32x4(
-          _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
-      _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
-      _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
+  const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
   Walk walk{edges, _mm512_setzero_si512()};
   Masks m = classify(p);
