@@ -54,6 +54,19 @@ std::string Shown(const std::string& name) {
   return s;
 }
 
+// n in decimal. Not std::to_string, whose table GCC makes a unique symbol (STB_GNU_UNIQUE), which
+// would keep a shared object that links the library loaded after dlclose.
+std::string Decimal(std::uint64_t n) {
+  char digits[20];
+  char* const stop = digits + sizeof digits;
+  char* d = stop;
+  do {
+    *--d = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return {d, stop};
+}
+
 // ": reason" for a system error number, or nothing when the system gave none.
 std::string Reason(int errnum) {
   return errnum != 0 ? ": " + std::generic_category().message(errnum) : std::string();
@@ -70,7 +83,7 @@ class Category final : public std::error_category {
       case errc::out_of_range:
         return "out of range";
     }
-    return "unknown error " + std::to_string(e);
+    return "unknown error";
   }
 };
 
@@ -251,7 +264,7 @@ std::uint64_t Enor::Source::Lines::At(const char* x) {
 void Enor::Source::Fail(std::uint64_t at, errc why, const std::string& shown) {
   code = why;
   line = at;
-  err = name + ":" + std::to_string(at) + ": " + code.message() + ": '" + shown + "'";
+  err = name + ":" + Decimal(at) + ": " + code.message() + ": '" + shown + "'";
   end = true;
 }
 

@@ -3,7 +3,7 @@
 
 #if __cplusplus < 202002L && !(defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
 #error "<maxelem/enor.h> needs C++20 or later (-std=c++20, /std:c++20)"
-#endif
+#else  // the rest, only then, so that the error above is the only one
 
 #include <maxelem/version.h>
 
@@ -12,12 +12,6 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
-
-// Hidden where the compiler has visibility, so that a shared object that links the library
-// exports none of its names, the header's inline functions included.
-#if defined(__GNUC__)
-#pragma GCC visibility push(hidden)
-#endif
 
 namespace maxelem {
 
@@ -152,11 +146,9 @@ class Enor {
 
 }  // namespace maxelem
 
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
-
 namespace std {
 template <>
 struct is_error_code_enum<maxelem::errc> : true_type {};
 }  // namespace std
+
+#endif  // C++20
