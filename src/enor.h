@@ -8,10 +8,10 @@
 #include <maxelem/version.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <utility>  // std::move
 
 namespace maxelem {
 
@@ -46,13 +46,13 @@ class Enor {
   explicit Enor(std::string filename) : Enor(Open(std::move(filename))) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
-  Enor(Enor&& other) noexcept
-      : src(std::move(other.src)), cur(other.cur), last(other.last), end(other.end) {
+  Enor(Enor&& other) noexcept : src(other.src), cur(other.cur), last(other.last), end(other.end) {
     other.Clear();
   }
   Enor& operator=(Enor&& other) noexcept {
     if (this != &other) {
-      src = std::move(other.src);
+      Delete(src);
+      src = other.src;
       cur = other.cur;
       last = other.last;
       end = other.end;
@@ -60,7 +60,7 @@ class Enor {
     }
     return *this;
   }
-  ~Enor() = default;
+  ~Enor() { Delete(src); }
 
   /// Starts the enumeration: reads the first value, exactly as Next does. It starts it once:
   /// called again, it reads on, as Next does.
@@ -79,7 +79,7 @@ class Enor {
     if (cur != last) [[likely]] {
       ++cur;
     } else {
-      const Step s = Advance(src.get(), cur);
+      const Step s = Advance(src, cur);
       cur = s.cur;
       last = s.last;
       end = s.end;
@@ -91,12 +91,12 @@ class Enor {
   bool End() const { return cur == last && end; }  // end implies cur == last
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
-  const std::string& Error() const { return ErrorOf(src.get()); }
+  const std::string& Error() const { return ErrorOf(src); }
   /// Empty while the enumeration is sound and after a clean end; once it stopped at a failure,
   /// the system's error for a file that cannot be opened or read, or errc for a word.
-  std::error_code Code() const { return CodeOf(src.get()); }
+  std::error_code Code() const { return CodeOf(src); }
   /// The line, from 1, of the word that ended the enumeration; 0 where no word failed.
-  std::uint64_t Line() const { return LineOf(src.get()); }
+  std::uint64_t Line() const { return LineOf(src); }
 
  private:
   // All but the step: the file, its text, the values decoded ahead, the line count and the
@@ -123,22 +123,20 @@ class Enor {
   // never give away the address of the step. Each is given the source, never the step.
   static Opened Open(std::string&& filename);
   static Step Advance(Source* s, const int* at);  // s may be null: moved from
-  static void Delete(Source* s) noexcept;
+  static void Delete(Source* s) noexcept;         // s may be null
   static const std::string& ErrorOf(const Source* s) noexcept;
   static std::error_code CodeOf(const Source* s) noexcept;
   static std::uint64_t LineOf(const Source* s) noexcept;
-  struct Close {
-    void operator()(Source* s) const { Delete(s); }
-  };
 
   // The state of a moved-from enumerator: ended, with no source.
   void Clear() noexcept {
+    src = nullptr;
     cur = last = &kNone;
     end = true;
   }
   static const int kNone;  // what Current gives once moved from
 
-  std::unique_ptr<Source, Close> src;
+  Source* src;      // owned: made by Open, deleted by Delete
   const int* cur;   // the current value: in the source's values ahead, or its last one
   const int* last;  // the last value decoded ahead: Next moves cur up to it
   bool end = false;
