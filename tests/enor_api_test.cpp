@@ -13,9 +13,9 @@
 #include "enor.h"
 #include "source.h"  // enor::kBlock
 #include "temp_dir.h"
-#include "utf16_text.h"
 
 using maxelem::Enor;
+using namespace std::string_literals;  // "...\0..."s, bytes with zeros
 
 namespace {
 
@@ -113,13 +113,24 @@ const auto kRows = {
         3,
         ":3: out of range: '" + kLong.substr(0, 40) + "...'",
         {5}},
+    // UTF-16 with its mark, as bytes: "1\n2\n\n-9x" in LE, "1\n2" in BE.
     Row{"utf16",
-        Utf16File(u"1\n2\n\n-9x", Endian::kLittle),
+        "\xff\xfe"
+        "1\0\n\0"
+        "2\0\n\0\n\0-\0"
+        "9\0x\0"s,
         maxelem::errc::not_an_integer,
         4,
         ":4: not an integer: '-9x'",
         {1, 2}},
-    Row{"utf16_clean", Utf16File(u"1\n2", Endian::kBig), {}, 0, "", {1, 2}},
+    Row{"utf16_clean",
+        "\xfe\xff\0"
+        "1\0\n\0"
+        "2"s,
+        {},
+        0,
+        "",
+        {1, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, EnorCode, ::testing::ValuesIn(kRows),
