@@ -109,7 +109,8 @@ const std::error_category& category() noexcept {
 
 const int Enor::kNone = 0;
 
-Enor::Source::Source(std::string filename) : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+Enor::Source::Source(const std::string& filename)
+    : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
@@ -119,8 +120,8 @@ Enor::Source::Source(std::string filename) : blocks(enor::kBlock), kernel(maxele
   if (!file.is_open()) FailFile("cannot open file", errnum);
 }
 
-Enor::Opened Enor::Open(std::string&& filename) {
-  Source* const s = new Source(std::move(filename));
+Enor::Opened Enor::Open(const std::string& filename) {
+  Source* const s = new Source(filename);
   return {s, &s->akt};
 }
 void Enor::Delete(Source* s) noexcept { delete s; }

@@ -11,7 +11,6 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
-#include <utility>  // std::move
 
 namespace maxelem {
 
@@ -43,7 +42,7 @@ class Enor {
  public:
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error() and Code().
-  explicit Enor(std::string filename) : Enor(Open(std::move(filename))) {}
+  explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
   Enor(Enor&& other) noexcept : src(other.src), cur(other.cur), last(other.last), end(other.end) {
@@ -121,7 +120,7 @@ class Enor {
   // Made, advanced and deleted out of line: the inline constructor and destructor stay small
   // enough for the compiler to inline into any caller, even one run once such as main, and so
   // never give away the address of the step. Each is given the source, never the step.
-  static Opened Open(std::string&& filename);
+  static Opened Open(const std::string& filename);
   static Step Advance(Source* s, const int* at);  // s may be null: moved from
   static void Delete(Source* s) noexcept;         // s may be null
   static const std::string& ErrorOf(const Source* s) noexcept;

@@ -37,7 +37,7 @@ struct Enor::Source {
   // Values decoded from one group of scanned text: at most one word in every two bytes.
   static constexpr std::size_t kBatch = scan::kGroup / 2;
 
-  explicit Source(std::string filename);
+  explicit Source(const std::string& filename);
   Step Advance(const int* at);
   std::size_t Decode();
   bool Refill();

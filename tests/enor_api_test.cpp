@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -52,6 +53,9 @@ struct Row {
   std::vector<int> values;
 };
 
+// A failed row is named by its file, not shown as bytes.
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class EnorCode : public ::testing::TestWithParam<Row> {};
 
 TEST_P(EnorCode, CodeAndLine) {
@@ -65,8 +69,8 @@ TEST_P(EnorCode, CodeAndLine) {
     dir.Write(r.name, r.bytes);
   }
   Enor e(file.string());
-  // Sound until a read fails: opening alone says nothing yet of a file that opens.
-  if (name != "missing") {
+  // Sound until a read fails: opening a file says nothing yet.
+  if (name != "missing" && name != "folder") {
     EXPECT_FALSE(e.Code());
     EXPECT_EQ(e.Line(), 0u);
   }
