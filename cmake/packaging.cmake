@@ -62,13 +62,14 @@ ${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libmaxelem-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_DESCRIPTION "enumerator of the integers in a text file, for C++
-The static library and the C++20 headers of Enor, the enumerator that
-the program maxelem runs on: a program includes <maxelem/enor.h> and
+The static library and the C++20 header of maxelem::Enor, the enumerator
+that the program maxelem runs on: a program includes <maxelem/enor.h> and
 walks a file's whitespace-separated 32-bit integers with First, Next,
-Current and End, and gets the reason of a failure from Error. UTF-8 and
-UTF-16 files with a byte-order mark are read, in blocks, so memory stays
-the same whatever the file's size. With a CMake package (maxelem::enor)
-and a pkg-config file (maxelem).")
+Current and End, and gets the reason of a failure from Error, Code and
+Line. UTF-8 and UTF-16 files with a byte-order mark are read, in blocks,
+so memory stays the same whatever the file's size. Position-independent,
+it links into programs and shared objects. With a CMake package
+(maxelem::maxelem) and a pkg-config file (maxelem).")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends: from the libraries the program links (dpkg-shlibdeps, Debian package dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,5 +1,5 @@
 // Enor: the hot loop that decodes a group of words at a time, the byte-at-a-time reader for what
-// that loop leaves, the line count and the messages.
+// that loop leaves, the line count, the messages and their codes.
 #include "enor.h"
 
 #include <algorithm>  // std::min
@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "convert.h"
+#include "source.h"
 
+namespace maxelem {
 namespace {
 
 // The kernels read before and after the text, within the slack that Blocks leaves around it:
@@ -45,10 +47,45 @@ void AppendShown(std::string& s, char c) {
   }
 }
 
+// A file's name as a message shows it, with the same escapes as a word's bytes.
+std::string Shown(const std::string& name) {
+  std::string s;
+  for (const char c : name) AppendShown(s, c);
+  return s;
+}
+
+// n in decimal. Not std::to_string, whose table GCC makes a unique symbol (STB_GNU_UNIQUE), which
+// would keep a shared object that links the library loaded after dlclose.
+std::string Decimal(std::uint64_t n) {
+  char digits[20];
+  char* const stop = digits + sizeof digits;
+  char* d = stop;
+  do {
+    *--d = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  return {d, stop};
+}
+
 // ": reason" for a system error number, or nothing when the system gave none.
 std::string Reason(int errnum) {
   return errnum != 0 ? ": " + std::generic_category().message(errnum) : std::string();
 }
+
+// The category of errc, whose messages are those that Error shows.
+class Category final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "maxelem"; }
+  std::string message(int e) const override {
+    switch (static_cast<errc>(e)) {
+      case errc::not_an_integer:
+        return "not an integer";
+      case errc::out_of_range:
+        return "out of range";
+    }
+    return "unknown error";
+  }
+};
 
 // Line feeds in [a, b). The inner count fits in 8 bits and runs over a multiple of 16 bytes, so
 // that compilers turn it into vector code with byte lanes and no byte-at-a-time tail.
@@ -65,17 +102,44 @@ std::uint64_t CountLf(const char* a, const char* b) {
 
 }  // namespace
 
-Enor::Source::Source(std::string filename)
-    : name(std::move(filename)), blocks(kBlock), kernel(maxelem::scan::Active()) {
+const std::error_category& category() noexcept {
+  static const Category c;
+  return c;
+}
+
+const int Enor::kNone = 0;
+
+Enor::Source::Source(const std::string& filename)
+    : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
   // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
   // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
-  file.open(name, std::ios::binary);
-  if (!file.is_open()) err = name + ": cannot open file" + Reason(errno);
+  file.open(filename, std::ios::binary);
+  const int errnum = errno;
+  name = Shown(filename);
+  if (!file.is_open()) FailFile("cannot open file", errnum);
 }
 
-Enor::Source* Enor::Open(std::string&& filename) { return new Source(std::move(filename)); }
+Enor::Opened Enor::Open(const std::string& filename) {
+  Source* const s = new Source(filename);
+  return {s, &s->akt};
+}
 void Enor::Delete(Source* s) noexcept { delete s; }
+
+Enor::Step Enor::Advance(Source* s, const int* at) {
+  if (s == nullptr) return {at, at, true};
+  return s->Advance(at);
+}
+
+// A moved-from enumerator has no source: it ended cleanly, as far as it can say.
+const std::string& Enor::ErrorOf(const Source* s) noexcept {
+  static const std::string kClean;
+  return s != nullptr ? s->err : kClean;
+}
+std::error_code Enor::CodeOf(const Source* s) noexcept {
+  return s != nullptr ? s->code : std::error_code();
+}
+std::uint64_t Enor::LineOf(const Source* s) noexcept { return s != nullptr ? s->line : 0; }
 
 // Next has handed out all that Decode found: decodes more, or deals with what Decode cannot
 // take (the block's end, a word for ReadWord), one step at a time. `at` is the current value.
@@ -184,9 +248,9 @@ void Enor::Source::ReadWord() {
   if (!err.empty()) {
     end = true;  // a read failed inside the word
   } else if (bad || !digits) {
-    Fail(at, "not an integer", shown);
+    Fail(at, errc::not_an_integer, shown);
   } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
-    Fail(at, "out of range", shown);
+    Fail(at, errc::out_of_range, shown);
   } else {
     akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
   }
@@ -198,9 +262,19 @@ std::uint64_t Enor::Source::Lines::At(const char* x) {
   return before + 1;
 }
 
-void Enor::Source::Fail(std::uint64_t at, const char* what, const std::string& shown) {
-  err = name + ":" + std::to_string(at) + ": " + what + ": '" + shown + "'";
+void Enor::Source::Fail(std::uint64_t at, errc why, const std::string& shown) {
+  code = why;
+  line = at;
+  err = name + ":" + Decimal(at) + ": " + code.message() + ": '" + shown + "'";
   end = true;
+}
+
+// A file that cannot be opened or read: the system's error, or an input/output error where the
+// system gave none, so that a failure never has an empty code.
+void Enor::Source::FailFile(const char* what, int errnum) {
+  code = errnum != 0 ? std::error_code(errnum, std::generic_category())
+                     : std::make_error_code(std::errc::io_error);
+  err = name + ": " + what + Reason(errnum);
 }
 
 // Moves on to the next block's text. Returns false at the end of the data, and on a failure,
@@ -210,7 +284,7 @@ bool Enor::Source::Refill() {
   lines.At(pend);                     // count the rest of the block's line feeds before it goes
   const std::span<const char> text = blocks.Read(file);
   if (blocks.Failed()) {
-    err = name + ": read error" + Reason(blocks.Errno());
+    FailFile("read error", blocks.Errno());
     return false;
   }
   most = 0;
@@ -218,3 +292,5 @@ bool Enor::Source::Refill() {
   pend = p + text.size();
   return p != pend;
 }
+
+}  // namespace maxelem

@@ -1,57 +1,84 @@
-// Enor: enumerates the whitespace-separated 32-bit integers of a text file, one at a time.
+// maxelem::Enor: enumerates the whitespace-separated 32-bit integers of a text file, one at a time.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <utility>
+#if __cplusplus < 202002L && !(defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)
+#error "<maxelem/enor.h> needs C++20 or later (-std=c++20, /std:c++20)"
+#else  // the rest, only then, so that the error above is the only one
 
-#include "blocks.h"
-#include "scan.h"
+#include <maxelem/version.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <type_traits>
+
+namespace maxelem {
+
+/// Why an enumeration stopped at a word, as Enor::Code gives it; a file that cannot be opened or
+/// read gives the system's error instead.
+enum class errc {
+  not_an_integer = 1,  // the word is not an optional sign and decimal digits
+  out_of_range = 2,    // the word is an integer outside -2147483648..2147483647
+};
+
+/// The category of errc: named "maxelem", its messages the program's ("not an integer").
+const std::error_category& category() noexcept;
+
+inline std::error_code make_error_code(errc e) noexcept {
+  return {static_cast<int>(e), category()};
+}
 
 /// Presents the integers of a file as an enumeration: First, then Current and Next while !End.
-/// It reads the file's text through Blocks, a block at a time and in UTF-8 whatever the file's
-/// encoding, so that memory stays constant whatever the file holds.
+/// It reads the file a block at a time, in UTF-8 whatever the file's encoding, so that memory
+/// stays constant whatever the file holds.
 ///
 /// A failure (the file cannot be opened or read, a word is not an integer or is out of range)
-/// ends the enumeration as the end of the file does: End turns true, and Error is no longer empty.
-/// Nothing is printed. One Enor is for one thread; separate ones may run in as many.
+/// ends the enumeration as the end of the file does: End turns true, and Error, Code and Line say
+/// why. Nothing is printed. One Enor is for one thread; separate ones may run in as many.
+///
+/// Movable, not copyable: a moved-to enumerator goes on from where the other one was, and the
+/// moved-from one is ended and may only be destroyed or assigned.
 class Enor {
  public:
-  /// Bytes asked of the file per read; public so that tests can place words across block edges.
-  /// Fuzzing builds make it small, so that short inputs cross many block edges.
-#ifdef MAXELEM_BLOCK
-  static constexpr std::size_t kBlock = MAXELEM_BLOCK;
-#else
-  static constexpr std::size_t kBlock = std::size_t{1} << 16;
-#endif
-  static_assert(kBlock >= maxelem::Blocks::kLeast, "Blocks reads no smaller blocks");
-
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
-  /// enumeration that ends at once, with the reason in Error().
-  explicit Enor(std::string filename) : src(Open(std::move(filename))), cur(&src->akt), last(cur) {}
+  /// enumeration that ends at once, with the reason in Error() and Code().
+  explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
+  Enor(Enor&& other) noexcept : src(other.src), cur(other.cur), last(other.last), end(other.end) {
+    other.Clear();
+  }
+  Enor& operator=(Enor&& other) noexcept {
+    if (this != &other) {
+      Delete(src);
+      src = other.src;
+      cur = other.cur;
+      last = other.last;
+      end = other.end;
+      other.Clear();
+    }
+    return *this;
+  }
+  ~Enor() { Delete(src); }
 
-  /// Starts the enumeration: reads the first value, exactly as Next does.
+  /// Starts the enumeration: reads the first value, exactly as Next does. It starts it once:
+  /// called again, it reads on, as Next does.
   void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
   /// Values are decoded a batch at a time; the common step only moves on to the next of them.
   ///
   /// Shaped for the caller's loop: the step is cur, last and end alone, and no function compiled
-  /// elsewhere ever gets their address (see Source), so the compiler keeps them in registers and
-  /// the common step stores nothing. End tests cur == last first: the loop's test and Next's are
-  /// then the same compare, and end, which can only be true with no values ahead, is tested only
-  /// when a batch runs out. With GCC the common step is a load, a compare and a conditional move
-  /// for the maximum, an increment and a compare and branch, in 64-bit and 32-bit builds alike.
+  /// elsewhere ever gets their address (the rest, Source, is on the heap), so the compiler keeps
+  /// them in registers and the common step stores nothing. End tests cur == last first: the
+  /// loop's test and Next's are then the same compare, and end, which can only be true with no
+  /// values ahead, is tested only when a batch runs out. With GCC the common step is a load, a
+  /// compare and a conditional move for the maximum, an increment and a compare and branch, in
+  /// 64-bit and 32-bit builds alike.
   void Next() {
     if (cur != last) [[likely]] {
       ++cur;
     } else {
-      const Step s = src->Advance(cur);
+      const Step s = Advance(src, cur);
       cur = s.cur;
       last = s.last;
       end = s.end;
@@ -63,11 +90,17 @@ class Enor {
   bool End() const { return cur == last && end; }  // end implies cur == last
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
-  const std::string& Error() const { return src->err; }
+  const std::string& Error() const { return ErrorOf(src); }
+  /// Empty while the enumeration is sound and after a clean end; once it stopped at a failure,
+  /// the system's error for a file that cannot be opened or read, or errc for a word.
+  std::error_code Code() const { return CodeOf(src); }
+  /// The line, from 1, of the word that ended the enumeration; 0 where no word failed.
+  std::uint64_t Line() const { return LineOf(src); }
 
  private:
-  // Values decoded from one group of scanned text: at most one word in every two bytes.
-  static constexpr std::size_t kBatch = maxelem::scan::kGroup / 2;
+  // All but the step: the file, its text, the values decoded ahead, the line count and the
+  // messages; laid out in the library's own sources.
+  struct Source;
 
   // Where Advance leaves the enumeration: the current value, the last one decoded ahead, and
   // whether it ended.
@@ -77,64 +110,42 @@ class Enor {
     bool end;
   };
 
-  // All but the step: the file, its text, the values decoded ahead, the line count and the
-  // messages. Apart from the step, and on the heap, so that the step's three members are all
-  // that a caller's loop touches, and that no function compiled elsewhere is given their address
-  // (Advance gets the source and cur, and returns the step): the compiler then keeps them in
-  // registers, and the common step is an increment and a compare, with no load of them and no
-  // store. Were they beside the rest in one object, whose address the calls out of line get,
-  // each step would store cur and load last and end, since any such call may read them.
-  struct Source {
-    explicit Source(std::string filename);
-    Step Advance(const int* at);
-    std::size_t Decode();
-    bool Refill();
-    void ReadWord();
-    void Fail(std::uint64_t at, const char* what, const std::string& shown);
-
-    // The file, the value that is not in vals (one ReadWord read, or the last one once the
-    // enumeration ended), and whether it ended.
-    std::ifstream file;
-    int akt = 0;
-    bool end = false;
-
-    // Where the text comes from, and what to say when it stops.
-    std::string name;        // the file's name, for messages
-    std::string err;         // why the enumeration stopped; empty when it ended cleanly
-    maxelem::Blocks blocks;  // the file's text in UTF-8, a block at a time
-
-    // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
-    maxelem::scan::Kernel kernel;  // what finds and converts words, chosen once
-    const char* p = nullptr;       // next unread byte of the text
-    const char* pend = nullptr;    // end of the text
-    bool refused = false;          // p is at a word that Decode left to ReadWord
-    unsigned most = 0;             // the converter's note on the block's words
-
-    // The line count, for a message's line: the line feeds before `counted` are `before`. The
-    // kernels count those of the groups they scan, which Decode adds as it moves past them; At
-    // counts the rest (what ReadWord read, the way to a message's word), each byte once.
-    struct Lines {
-      const char* counted = nullptr;
-      std::uint64_t before = 0;
-      /// Counts the line feeds from counted up to x, in the same text; returns the line of x.
-      std::uint64_t At(const char* x);
-    } lines;
-
-    // Values decoded ahead, handed out by Next.
-    std::array<int, kBatch> vals{};
+  // A new source and where its enumeration starts, from Open.
+  struct Opened {
+    Source* src;
+    const int* at;
   };
+  explicit Enor(Opened o) : src(o.src), cur(o.at), last(o.at) {}
 
-  // Made and deleted out of line, so that the inline constructor and destructor stay small
+  // Made, advanced and deleted out of line: the inline constructor and destructor stay small
   // enough for the compiler to inline into any caller, even one run once such as main, and so
-  // never give away the address of the step.
-  static Source* Open(std::string&& filename);
-  static void Delete(Source* s) noexcept;
-  struct Close {
-    void operator()(Source* s) const { Delete(s); }
-  };
+  // never give away the address of the step. Each is given the source, never the step.
+  static Opened Open(const std::string& filename);
+  static Step Advance(Source* s, const int* at);  // s may be null: moved from
+  static void Delete(Source* s) noexcept;         // s may be null
+  static const std::string& ErrorOf(const Source* s) noexcept;
+  static std::error_code CodeOf(const Source* s) noexcept;
+  static std::uint64_t LineOf(const Source* s) noexcept;
 
-  std::unique_ptr<Source, Close> src;
-  const int* cur;   // the current value: in src->vals, or src->akt
+  // The state of a moved-from enumerator: ended, with no source.
+  void Clear() noexcept {
+    src = nullptr;
+    cur = last = &kNone;
+    end = true;
+  }
+  static const int kNone;  // what Current gives once moved from
+
+  Source* src;      // owned: made by Open, deleted by Delete
+  const int* cur;   // the current value: in the source's values ahead, or its last one
   const int* last;  // the last value decoded ahead: Next moves cur up to it
   bool end = false;
 };
+
+}  // namespace maxelem
+
+namespace std {
+template <>
+struct is_error_code_enum<maxelem::errc> : true_type {};
+}  // namespace std
+
+#endif  // C++20

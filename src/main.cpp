@@ -5,7 +5,7 @@
 
 int main() {
   const char* const filename = "in.txt";
-  Enor e(filename);
+  maxelem::Enor e(filename);
   e.First();
   const bool found = !e.End();
   int max = found ? e.Current() : 0;

@@ -18,6 +18,7 @@
 
 #include "bounds.h"
 #include "reference.h"
+#include "source.h"  // enor::kBlock
 #include "temp_dir.h"
 #include "utf16_text.h"
 
@@ -318,7 +319,7 @@ TEST(Enor, DirectoryIsAFailureNotAnEmptyFile) {
 // byte after the file's last word.
 TEST(Enor, WordsAcrossBlockEdge) {
   const std::string words = "-2147483648 +0000000000000000000021 2147483647";
-  for (std::size_t lead = Enor::kBlock - words.size() - 2; lead <= Enor::kBlock + 1; ++lead) {
+  for (std::size_t lead = enor::kBlock - words.size() - 2; lead <= enor::kBlock + 1; ++lead) {
     for (const char* tail : {"", "\n"}) {
       SCOPED_TRACE("lead " + std::to_string(lead) + (*tail ? " with newline" : ""));
       const Walk w = EnumerateBytes(std::string(lead, ' ') + words + tail);
@@ -329,8 +330,8 @@ TEST(Enor, WordsAcrossBlockEdge) {
 }
 
 TEST(Enor, BadWordsAcrossBlockEdge) {
-  const std::string lines = std::string(Enor::kBlock / 2 - 1, '\n');
-  for (std::size_t lead = Enor::kBlock / 2 - 8; lead <= Enor::kBlock / 2 + 1; ++lead) {
+  const std::string lines = std::string(enor::kBlock / 2 - 1, '\n');
+  for (std::size_t lead = enor::kBlock / 2 - 8; lead <= enor::kBlock / 2 + 1; ++lead) {
     SCOPED_TRACE("lead " + std::to_string(lead));
     const std::string body = lines + std::string(lead, ' ');
     const std::string at = std::string(":") += std::to_string(lines.size() + 1);
@@ -341,7 +342,7 @@ TEST(Enor, BadWordsAcrossBlockEdge) {
 
 // Words longer than several blocks take constant memory and keep their verdict.
 TEST(Enor, WordsLongerThanABlock) {
-  const std::size_t n = 3 * Enor::kBlock + 5;
+  const std::size_t n = 3 * enor::kBlock + 5;
   EXPECT_EQ(EnumerateBytes("1 -" + std::string(n, '0') + "17 2").values,
             (std::vector<int>{1, -17, 2}));
   EXPECT_EQ(EnumerateBytes(std::string(n, '7')).err,
@@ -359,7 +360,7 @@ TEST(Enor, Utf16WordsAcrossBlockEdges) {
       u"1\xD83D\xDE00"
       u"2";
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
-    for (const std::size_t edge : {Enor::kBlock, 2 * Enor::kBlock}) {
+    for (const std::size_t edge : {enor::kBlock, 2 * enor::kBlock}) {
       for (std::size_t back = 0; back <= words.size() + 1; ++back) {
         SCOPED_TRACE(std::string(NameOf(order)) + " edge " + std::to_string(edge) + " back " +
                      std::to_string(back));
@@ -403,7 +404,7 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
   const Run kRuns[] = {{0, 64},   {1, g},      {15, 64},           {16, 64},
                        {17, 64},  {63, 64},    {64, 64},           {65, 64},
                        {255, 64}, {256, g},    {257, 64},          {g - 1, 64},
-                       {g, 64},   {g + 1, 64}, {Enor::kBlock, 64}, {Enor::kBlock + 1, 64}};
+                       {g, 64},   {g + 1, 64}, {enor::kBlock, 64}, {enor::kBlock + 1, 64}};
   // The word, and what follows it: a converter refuses an out-of-range word that ends in its
   // group, and leaves one at the end of the file to the byte-at-a-time reader.
   struct Last {
@@ -446,7 +447,7 @@ INSTANTIATE_TEST_SUITE_P(Starts, EnorLines,
                                                  "+" + std::string(scan::kGroup + 5, '0') + "5\n",
                                                  {5}},
                                            Start{"word_across_the_block_edge",
-                                                 std::string(Enor::kBlock - 3, ' ') + "-12345\n",
+                                                 std::string(enor::kBlock - 3, ' ') + "-12345\n",
                                                  {-12345}}),
                          [](const auto& p) { return p.param.name; });
 
@@ -475,7 +476,7 @@ std::string RandomToken(std::mt19937& rng) {
       return "+" + zeros + std::to_string(rng() % 2147483648u);
     }
     case 4:
-      return rng() % 200 == 0 ? "-" + std::string(Enor::kBlock + rng() % 1000, '0') + "42" : full();
+      return rng() % 200 == 0 ? "-" + std::string(enor::kBlock + rng() % 1000, '0') + "42" : full();
     default:
       return full();
   }
@@ -577,8 +578,8 @@ const std::string kEdgeWords[] = {"12abc",
                                   std::string(50, '9'),
                                   std::string(45, 'a'),
                                   "1" + std::string(100, '0'),
-                                  std::string(Enor::kBlock, '0') + "x",
-                                  "-" + std::string(Enor::kBlock + 3, '0') + "2147483648",
+                                  std::string(enor::kBlock, '0') + "x",
+                                  "-" + std::string(enor::kBlock + 3, '0') + "2147483648",
                                   "9" + std::string(9, '0'),
                                   "4294967296",
                                   "18446744073709551616",
@@ -589,7 +590,7 @@ const std::string kEdgeWords[] = {"12abc",
 TEST(EnorDifferential, WordsAtEveryOffsetOfBlockEdge) {
   for (const std::string& word : kEdgeWords) {
     for (std::size_t back = 0; back <= std::min<std::size_t>(word.size(), 24) + 2; ++back) {
-      std::string filler(Enor::kBlock - back, ' ');
+      std::string filler(enor::kBlock - back, ' ');
       for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = '7';
       for (const char* tail : {"", "\n", " 5\n", " 5"}) {
         SCOPED_TRACE(::testing::Message() << "word '" << reference::Show(word) << "' back " << back
@@ -626,7 +627,7 @@ TEST(EnorDifferential, Utf16WordsAtEveryOffsetOfBlockEdge) {
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
     for (const std::u16string& word : words) {
       for (std::size_t back = 0; back <= std::min<std::size_t>(word.size(), 24) + 2; ++back) {
-        std::u16string filler(Enor::kBlock / 2 - 1 - back, u' ');
+        std::u16string filler(enor::kBlock / 2 - 1 - back, u' ');
         for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = u'7';
         for (const Tail& tail : kTails) {
           const std::string bytes = Utf16File(filler + word + tail.text, order, tail.bytes);
@@ -741,7 +742,7 @@ void ExpectRowsAsReference(const std::vector<Row>& rows, const TempDir& dir) {
 }
 
 TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
-  static_assert(Enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
+  static_assert(enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
   const TempDir dir;
   for (const std::string& mover : bounds::Movers()) {
     const std::size_t most = LoopOf(mover.size());

@@ -1,4 +1,4 @@
-// stats: the count, the sum and the minimum of the integers in a file, through Enor.
+// stats: the count, the sum and the minimum of the integers in a file, through maxelem::Enor.
 //   stats [FILE]    FILE defaults to in.txt
 #include <maxelem/enor.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 int main(int argc, char* argv[]) {
-  Enor e(argc > 1 ? argv[1] : "in.txt");
+  maxelem::Enor e(argc > 1 ? argv[1] : "in.txt");
   using Sum = std::numeric_limits<std::int64_t>;
   std::uint64_t count = 0;
   std::int64_t sum = 0;

@@ -1,0 +1,82 @@
+// Enor::Source: all of an enumerator but its step. The library's own, with the build's switches:
+// callers see only its declaration in enor.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "blocks.h"
+#include "enor.h"
+#include "scan.h"
+
+namespace maxelem {
+
+namespace enor {
+/// Bytes asked of the file per read; here so that tests can place words across block edges.
+/// Fuzzing builds make it small, so that short inputs cross many block edges.
+#ifdef MAXELEM_BLOCK
+inline constexpr std::size_t kBlock = MAXELEM_BLOCK;
+#else
+inline constexpr std::size_t kBlock = std::size_t{1} << 16;
+#endif
+static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
+}  // namespace enor
+
+// The file, its text, the values decoded ahead, the line count and the messages. Apart from the
+// step, and on the heap, so that the step's three members are all that a caller's loop touches,
+// and that no function compiled elsewhere is given their address (Advance gets the source and
+// cur, and returns the step): the compiler then keeps them in registers, and the common step is
+// an increment and a compare, with no load of them and no store. Were they beside the rest in
+// one object, whose address the calls out of line get, each step would store cur and load last
+// and end, since any such call may read them.
+struct Enor::Source {
+  // Values decoded from one group of scanned text: at most one word in every two bytes.
+  static constexpr std::size_t kBatch = scan::kGroup / 2;
+
+  explicit Source(const std::string& filename);
+  Step Advance(const int* at);
+  std::size_t Decode();
+  bool Refill();
+  void ReadWord();
+  void Fail(std::uint64_t at, errc why, const std::string& shown);
+  void FailFile(const char* what, int errnum);
+
+  // The file, the value that is not in vals (one ReadWord read, or the last one once the
+  // enumeration ended), and whether it ended.
+  std::ifstream file;
+  int akt = 0;
+  bool end = false;
+
+  // Where the text comes from, and what to say when it stops.
+  std::string name;        // the file's name, for messages
+  std::string err;         // why the enumeration stopped; empty when it ended cleanly
+  std::error_code code;    // the same as a code: the system's, or errc
+  std::uint64_t line = 0;  // the line of the word that failed; 0 when none did
+  Blocks blocks;           // the file's text in UTF-8, a block at a time
+
+  // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
+  scan::Kernel kernel;         // what finds and converts words, chosen once
+  const char* p = nullptr;     // next unread byte of the text
+  const char* pend = nullptr;  // end of the text
+  bool refused = false;        // p is at a word that Decode left to ReadWord
+  unsigned most = 0;           // the converter's note on the block's words
+
+  // The line count, for a message's line: the line feeds before `counted` are `before`. The
+  // kernels count those of the groups they scan, which Decode adds as it moves past them; At
+  // counts the rest (what ReadWord read, the way to a message's word), each byte once.
+  struct Lines {
+    const char* counted = nullptr;
+    std::uint64_t before = 0;
+    /// Counts the line feeds from counted up to x, in the same text; returns the line of x.
+    std::uint64_t At(const char* x);
+  } lines;
+
+  // Values decoded ahead, handed out by Next.
+  std::array<int, kBatch> vals{};
+};
+
+}  // namespace maxelem
