@@ -1,7 +1,8 @@
 // The AVX-512 kernel's and converter's intrinsics and target, in one place for both files: the
 // compiler's, or in test and fuzz builds (MAXELEM_SIMDE) SIMDe's portable ones, which any
 // processor runs. Defines MAXELEM_AVX512, the functions' target attribute, and MAXELEM_AVX512_NAME,
-// the name of the kernel's and the converter's function, on x86 and in the SIMDe build only.
+// the name of the kernel's and the converter's function, on x86 and in the SIMDe build only, and
+// MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
 #if defined(MAXELEM_SIMDE)
@@ -31,6 +32,14 @@
 #define MAXELEM_AVX512
 #endif
 #define MAXELEM_AVX512_NAME Avx512
+#endif
+
+// The kernel's shape: 32-bit processors take scan_avx512_32.cpp's, which keeps a chunk's masks in
+// the mask registers, 64-bit ones scan_avx512.cpp's. Test and fuzz builds for 64-bit processors
+// also compile the 32-bit shape, emulated (MAXELEM_MASK_REGISTERS set by CMake, and the name above
+// set to tell it apart).
+#if !defined(MAXELEM_MASK_REGISTERS) && (defined(__i386__) || defined(_M_IX86))
+#define MAXELEM_MASK_REGISTERS 1
 #endif
 
 // GCC builds some constant vectors and masks anew inside a loop, a move and a broadcast each

@@ -1,0 +1,99 @@
+// What the AVX-512 kernel's two shapes share: the classes of a chunk's bytes, the sum of the line
+// feeds counted in a vector, and the compress that stores a chunk's edges. scan_avx512.cpp holds
+// the shape of 64-bit builds, scan_avx512_32.cpp that of 32-bit ones, which keeps a chunk's masks
+// in the mask registers. Included by those two files alone, after avx512.h and scan.h and only
+// where their shape is built: everything here has internal linkage, since the test and fuzz builds
+// compile it again against SIMDe beside the native kernel.
+#pragma once
+
+#include <bit>  // std::countr_zero, std::popcount
+
+#define MAXELEM_EDGES_TARGET MAXELEM_AVX512
+#include "scan_edges.h"  // Masks, Below and EdgesOf; its Put is the scalar kernels' store
+
+namespace maxelem::scan {
+namespace {
+
+// Each byte's place in a chunk, which the compress packs.
+struct Places {
+  alignas(64) unsigned char bytes[64];
+  alignas(64) std::uint32_t lanes[16];  // the same places, one to a 32-bit lane
+};
+constexpr Places kPlaces = [] {
+  Places t{};
+  for (unsigned i = 0; i < 64; ++i) t.bytes[i] = static_cast<unsigned char>(i);
+  for (unsigned i = 0; i < 16; ++i) t.lanes[i] = i;
+  return t;
+}();
+
+// The classes of 64 bytes. Whitespace by one lookup on the low four bits, as in the AVX2 kernel:
+// the entry is the whitespace byte with those low bits, or 0 where there is none, and a byte is
+// whitespace when its entry is itself; bytes of 0x80 or more look up 0. Signs the same way, rather
+// than a compare with each sign and their union: '+' and '-' at their low bits, and at 0 a byte
+// whose low bits are not 0, so that no byte matches an entry but a sign its own.
+struct Classify {
+  __m512i spaces;
+  __m512i signs;
+  __m512i zero;
+  __m512i nine;
+  __m512i nl;
+  MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
+  }
+  MAXELEM_AVX512 std::uint64_t Digits(__m512i v) const {
+    return _mm512_mask_cmple_epu8_mask(_mm512_cmpge_epu8_mask(v, zero), v, nine);
+  }
+  MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
+    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v);
+  }
+  // All four classes of the 64 bytes at p, for the 64-bit shape's edge rule.
+  MAXELEM_AVX512 Masks operator()(const char* p) const {
+    const __m512i v = _mm512_loadu_si512(p);
+    return {Spaces(v), _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine), Signs(v),
+            _mm512_cmpeq_epi8_mask(v, nl)};
+  }
+};
+
+MAXELEM_AVX512 Classify Classes() {
+  return {_mm512_broadcast_i32x4(
+              _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
+          _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
+          _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
+}
+
+// The sum of a vector's byte lanes, each line feeds that the kernel counted in it (a group gives a
+// lane at most kGroup / 64).
+MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
+  static_assert(kGroup / 64 < 256, "a byte lane counts a group's line feeds");
+  const __m512i s = _mm512_sad_epu8(feeds, _mm512_setzero_si512());
+  const __m256i h = _mm256_add_epi64(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
+  const __m128i g = _mm_add_epi64(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(g, _mm_unpackhi_epi64(g, g))));
+}
+
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
+// The compress packs the places of the bits into the low bytes of a vector; each 16 of them are
+// widened to 32-bit offsets and stored as one vector: one store, or three when there are more
+// than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
+// past the count are of no edge, and the next chunk writes over them; they stay in the edges'
+// room, since no chunk has more edges than bytes. Each shape counts the bits and widens a quarter
+// of the places its own way: Shape::Ones(bits) and Shape::Quarter(places, j).
+template <class Shape>
+MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+  const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
+  const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
+  const unsigned count = Shape::Ones(bits);
+  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(Shape::Quarter(places, j), base));
+  };
+  store(0);
+  if (count > 16) {
+    store(1);
+    store(2);
+    if (count > 48) store(3);
+  }
+  return out + count;
+}
+
+}  // namespace
+}  // namespace maxelem::scan

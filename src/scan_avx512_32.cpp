@@ -1,0 +1,148 @@
+// The AVX-512 kernel of 32-bit builds, as scan_avx512.cpp's but with a chunk's masks kept in the
+// mask registers. On 32-bit processors a 64-bit mask takes two general registers, and GCC moves
+// such masks between the mask registers, the vector registers and the general ones through
+// memory, each store and load waiting for the last. So here the masks stay in the mask
+// registers, which hold 64 bits whatever the processor's mode, and the edge rule takes no shift
+// with a carry from the chunk before: the whitespace before each byte is that of the 64 bytes
+// from one before the chunk, by a second load and compare, and a sign starts a word where
+// whitespace is before it and a digit after it. Only the counts of bits go to general registers.
+// Test and fuzz builds for 64-bit processors compile it too, emulated (MAXELEM_MASK_REGISTERS set
+// by CMake), so that every run tests this shape.
+#include "avx512.h"
+#include "scan.h"
+
+#if defined(MAXELEM_AVX512_NAME) && defined(MAXELEM_MASK_REGISTERS)
+#include "scan_avx512.h"
+
+namespace maxelem::scan {
+namespace {
+
+// Row j, a permute's indices into the places and a zero vector, takes quarter j of the places
+// into the low bytes of 32-bit lanes and a zero into the others. (Row 0 is not used: the first
+// quarter is widened by one vpmovzxbd.)
+struct Widen {
+  alignas(64) unsigned char rows[4][64];
+};
+constexpr Widen kWiden = [] {
+  Widen t{};
+  for (unsigned j = 0; j < 4; ++j) {
+    for (unsigned i = 0; i < 64; ++i) {
+      t.rows[j][i] = static_cast<unsigned char>(i % 4 == 0 ? 16 * j + i / 4 : 64);
+    }
+  }
+  return t;
+}();
+
+// The compress's count of edges, each half of the mask moved to a general register on its own,
+// by a shift (of 0 for the low one, which GCC otherwise takes through memory); and each quarter
+// of the places widened to 32 bits: the first by one vpmovzxbd, the others by a permute of two
+// vectors, the places and zeros, with no mask, which here would be built in memory from two
+// halves and wait for both.
+struct Shape {
+  MAXELEM_AVX512 static unsigned Ones(std::uint64_t k) {
+    return static_cast<unsigned>(
+        std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 0)))) +
+        std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 32)))));
+  }
+  MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
+    return j == 0 ? _mm512_cvtepu8_epi32(_mm512_castsi512_si128(places))
+                  : _mm512_permutex2var_epi8(places, _mm512_load_si512(kWiden.rows[j]),
+                                             _mm512_setzero_si512());
+  }
+};
+
+// A mask of 64 bits from general registers into a mask register: its halves, joined there.
+MAXELEM_AVX512 std::uint64_t InMask(std::uint64_t x) {
+  return _kunpackd_mask64(_cvtu32_mask32(static_cast<std::uint32_t>(x >> 32)),
+                          _cvtu32_mask32(static_cast<std::uint32_t>(x)));
+}
+
+constexpr std::uint64_t kTop64 = std::uint64_t{1} << 63;
+
+// The chunks' edges and line feeds, a chunk at a time. Line feeds are counted in a vector, each
+// byte lane adding one for each of its chunks' line feeds (a group gives a lane at most
+// kGroup / 64), under the mask of the compare that found them.
+struct Walk {
+  std::uint32_t* out;
+  __m512i feeds;
+  std::size_t lines = 0;  // those of a bad word's chunk
+
+  // The edges of the chunk at c, the group's first when kFirst (whitespace before it), its last
+  // when kLast (its text is `text`, and nothing after its 64 bytes is read). Returns false after
+  // a bad word's start, the edges stopped there. A sign at the chunk's last byte has the next
+  // chunk's first byte after it: the chunk is taken as if no digit followed, and the rare chunk
+  // that then looks bad looks at that byte, rather than each chunk at the next one's digits.
+  template <bool kFirst, bool kLast>
+  MAXELEM_AVX512 bool Chunk(const Classify& k, const char* c, std::uint64_t text,
+                            std::uint32_t at) {
+    const __m512i v = _mm512_loadu_si512(c);
+    const std::uint64_t space = k.Spaces(v);
+    const std::uint64_t before =
+        kFirst ? _kor_mask64(_kshiftli_mask64(space, 1), 1) : k.Spaces(_mm512_loadu_si512(c - 1));
+    const std::uint64_t digit = k.Digits(v);
+    const std::uint64_t sign = _kand_mask64(k.Signs(v), before);  // those after whitespace
+    const std::uint64_t lead = _kand_mask64(sign, _kshiftri_mask64(digit, 1));
+    // Every byte of text is whitespace, a digit or a sign that starts a word, else it is bad.
+    std::uint64_t fine = _kor_mask64(_kor_mask64(space, digit), lead);
+    std::uint64_t edges = _kxor_mask64(space, before);
+    const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, k.nl);
+    if constexpr (kLast) {
+      fine = _kor_mask64(fine, _knot_mask64(text));
+      edges = _kand_mask64(edges, text);
+    }
+    if (_kortestc_mask64_u8(fine, fine) == 0) {
+      // A sign at the last byte, after whitespace, starts a word if a digit follows.
+      if (!kLast && static_cast<unsigned char>(c[64] - '0') < 10) {
+        fine = _kor_mask64(fine, _kand_mask64(sign, InMask(kTop64)));
+      }
+      // Rare: the edges stop after the bad word's start.
+      if (_kortestc_mask64_u8(fine, fine) == 0) {
+        const std::uint64_t bad = _knot_mask64(fine);
+        const std::uint32_t low =
+            _cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(bad, 0)));
+        const std::uint32_t high =
+            _cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(bad, 32)));
+        const auto b = low != 0 ? static_cast<unsigned>(std::countr_zero(low))
+                                : 32 + static_cast<unsigned>(std::countr_zero(high));
+        const std::uint64_t upto = InMask(Below(b + 1));
+        out = Compress<Shape>(_kand_mask64(edges, upto), at, out);
+        lines += Shape::Ones(_kand_mask64(lf, upto));
+        return false;
+      }
+    }
+    out = Compress<Shape>(edges, at, out);
+    feeds = _mm512_mask_sub_epi8(feeds, kLast ? _kand_mask64(lf, text) : lf, feeds,
+                                 _mm512_set1_epi8(-1));
+    return true;
+  }
+  // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
+  MAXELEM_AVX512 std::size_t Lines() const { return lines + Sum(feeds); }
+};
+
+}  // namespace
+
+// The group's first chunk and its last (its text up to the limit, and maybe the first too) each
+// on their own.
+MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
+  const Classify classify = Classes();
+  const std::size_t n = (limit + 63) / 64;
+  const std::uint64_t text = InMask(Below(limit - 64 * (n - 1)));
+  Walk walk{edges, _mm512_setzero_si512()};
+  const auto done = [&] { return Found{static_cast<std::size_t>(walk.out - edges), walk.Lines()}; };
+  if (n == 1) {
+    walk.Chunk<true, true>(classify, p, text, 0);
+    return done();
+  }
+  if (!walk.Chunk<true, false>(classify, p, 0, 0)) return done();
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (!walk.Chunk<false, false>(classify, p + 64 * i, 0, static_cast<std::uint32_t>(64 * i))) {
+      return done();
+    }
+  }
+  walk.Chunk<false, true>(classify, p + 64 * (n - 1), text,
+                          static_cast<std::uint32_t>(64 * (n - 1)));
+  return done();
+}
+
+}  // namespace maxelem::scan
+#endif
