@@ -66,14 +66,6 @@ class Enor {
   void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
   /// Values are decoded a batch at a time; the common step only moves on to the next of them.
-  ///
-  /// Shaped for the caller's loop: the step is cur, last and end alone, and no function compiled
-  /// elsewhere ever gets their address (the rest, Source, is on the heap), so the compiler keeps
-  /// them in registers and the common step stores nothing. End tests cur == last first: the
-  /// loop's test and Next's are then the same compare, and end, which can only be true with no
-  /// values ahead, is tested only when a batch runs out. With GCC the common step is a load, a
-  /// compare and a conditional move for the maximum, an increment and a compare and branch, in
-  /// 64-bit and 32-bit builds alike.
   void Next() {
     if (cur != last) [[likely]] {
       ++cur;
@@ -87,7 +79,7 @@ class Enor {
   /// The value of the latest successful read; kept unchanged once End is true.
   int Current() const { return *cur; }
   /// True once a read found no further value or failed; Error tells which.
-  bool End() const { return cur == last && end; }  // end implies cur == last
+  bool End() const { return cur == last && end; }
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
   const std::string& Error() const { return ErrorOf(src); }
@@ -98,8 +90,15 @@ class Enor {
   std::uint64_t Line() const { return LineOf(src); }
 
  private:
-  // All but the step: the file, its text, the values decoded ahead, the line count and the
-  // messages; laid out in the library's own sources.
+  // The step's rule. cur, last and end are all that the inline operations touch, and no function
+  // compiled elsewhere ever gets their address: the compiler then keeps them in the caller's
+  // registers, and the common step is a load, an increment and a compare, with no store (CI
+  // checks this in main's compiled loop). So the rest, Source, is on the heap, and the functions
+  // out of line below are given the source, never the step. End tests cur == last first, so that
+  // the loop's test and Next's are the same compare; end can only be true with cur == last.
+  //
+  // Source: the file, its text, the values decoded ahead, the line count and the messages; laid
+  // out in the library's own sources.
   struct Source;
 
   // Where Advance leaves the enumeration: the current value, the last one decoded ahead, and
@@ -117,9 +116,8 @@ class Enor {
   };
   explicit Enor(Opened o) : src(o.src), cur(o.at), last(o.at) {}
 
-  // Made, advanced and deleted out of line: the inline constructor and destructor stay small
-  // enough for the compiler to inline into any caller, even one run once such as main, and so
-  // never give away the address of the step. Each is given the source, never the step.
+  // Out of line, so that the inline constructor and destructor stay small enough to be inlined
+  // into any caller, even one run once such as main, which then never gives the step away.
   static Opened Open(const std::string& filename);
   static Step Advance(Source* s, const int* at);  // s may be null: moved from
   static void Delete(Source* s) noexcept;         // s may be null

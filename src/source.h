@@ -26,13 +26,9 @@ inline constexpr std::size_t kBlock = std::size_t{1} << 16;
 static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
 }  // namespace enor
 
-// The file, its text, the values decoded ahead, the line count and the messages. Apart from the
-// step, and on the heap, so that the step's three members are all that a caller's loop touches,
-// and that no function compiled elsewhere is given their address (Advance gets the source and
-// cur, and returns the step): the compiler then keeps them in registers, and the common step is
-// an increment and a compare, with no load of them and no store. Were they beside the rest in
-// one object, whose address the calls out of line get, each step would store cur and load last
-// and end, since any such call may read them.
+// The file, its text, the values decoded ahead, the line count and the messages: all but the
+// step, on the heap, by the step's rule in enor.h. Were they beside the step in one object, whose
+// address the calls out of line get, each step would store cur and load last and end.
 struct Enor::Source {
   // Values decoded from one group of scanned text: at most one word in every two bytes.
   static constexpr std::size_t kBatch = scan::kGroup / 2;
