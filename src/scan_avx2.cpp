@@ -114,9 +114,12 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   }
   masks[n].digit = 0;
   // The store by the first chunk's density, once a group, so that the branch follows the
-  // layout of the text rather than each chunk's count: past 16 edges in it, a byte at a time.
+  // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time.
+  // With 16 for 8, `mixed` took 1.15 times as long: three in four of its first chunks hold 9 to
+  // 16 edges and the rest more, so the branch went wrong at random. `spaces` and `padded`, with
+  // 8 or fewer, keep the rounds.
   const std::uint64_t word = ~masks[0].space;
-  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 16;
+  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 8;
   const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
                        : Edges<Tzcnt>(masks, n, limit, edges, true);
   // The sum of the lanes, less the line feeds from where the words end on: past the limit in
