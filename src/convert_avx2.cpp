@@ -1,6 +1,7 @@
 // The converter for processors with AVX2: each word's bytes in a vector lane of their own, the
-// digits combined by multiply-adds, four words at a time where they allow it. Compiled for AVX2
-// whatever the build's target, and called only when the processor and the system support it.
+// digits combined by multiply-adds, eight or four words at a time where they allow it. Compiled
+// for AVX2 whatever the build's target, and called only when the processor and the system support
+// it.
 #include "convert.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
@@ -23,8 +24,9 @@ namespace {
 
 // Four words a round while all are at most 4 bytes, the common case of short numbers: each word's
 // 4 bytes in a lane of its own, so that one set of vector steps converts all four, signs
-// included, and one store writes them. Stops before the first round with a longer word, which is
-// then Take's; returns the pair it stopped at.
+// included, and one store writes them; after TakeEights, the last words of a group and the four
+// of a round of eight that holds a longer word. Stops before the first round with a longer word,
+// which is then Take's; returns the pair it stopped at.
 MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* q,
                                             const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8('0');
@@ -73,10 +75,10 @@ MAXELEM_AVX2 const std::uint32_t* TakeEights(const char* p, const std::uint32_t*
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m256i four = _mm256_set1_epi32(4);
-  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
-                                          0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
-  const __m256i place = _mm256_setr_epi8(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1,
-                                         0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0,
+                                          0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i place = _mm256_setr_epi8(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0,
+                                         3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   for (; end - q >= 16; q += 16) {
     const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
