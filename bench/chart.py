@@ -30,7 +30,7 @@ def tool(name):
 def bars(records):
     """[(layout, [(tool, MB/s)...])...] from the records of the timed tables, in run order.
 
-    A row that was not timed has no bar. In the table of the same text as UTF-8 and UTF-16, the
+    A row that was not timed has no bar, nor has the plain read loop. In the table of the same text as UTF-8 and UTF-16, the
     UTF-8 row is left out: that text is the `wide` layout's, which has its own group already."""
     groups = []
     for record in records:
@@ -40,6 +40,8 @@ def bars(records):
         group = []
         for row in record["rows"]:
             if utf16 and row["kind"] == "ours":
+                continue
+            if row["kind"] == "read":  # the floor, not a tool that does the job
                 continue
             if row["median"]:
                 group.append((tool(row["name"]), row["size"] / row["median"] / 1e6))

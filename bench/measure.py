@@ -8,8 +8,9 @@
       a tool that fails or answers otherwise is not timed, and the table says why below it. The
       tools that answer right are timed in one hyperfine run; ratios are to the first row.
       KIND is how the summary knows a row: ours (the reference), ours16 (the same text in
-      UTF-16), base (the baseline), duck1 and duckn (DuckDB on one thread and on all), peer.
-      A failure of ours or base, or a wrong answer from ours16, is recorded as a problem.
+      UTF-16), base (the baseline), read (the plain read loop, whose output is no answer and is
+      not checked), duck1 and duckn (DuckDB on one thread and on all), peer.
+      A failure of ours, base or read, or a wrong answer from ours16, is recorded as a problem.
   measure.py start --title T --runs N --summary FILE --json FILE ROW...
       The same without answers: for the start-up cost of a peer.
   measure.py summary FILE
@@ -70,9 +71,11 @@ def table(opts, check):
         done = subprocess.run(["sh", "-c", in_dir(row)], capture_output=True, check=False)
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
-        row["answer"] = answer(out) if done.returncode == 0 else None
+        row["answer"] = answer(out) if done.returncode == 0 and row["kind"] != "read" else None
         if done.returncode != 0:
             row["note"] = f"exit {done.returncode}: {first_line(err) or first_line(out)}"
+        elif row["kind"] == "read":
+            pass  # it only reads: timed when it ran
         elif row["answer"] is None:
             row["note"] = f"no integer in its output: {first_line(out)!r}"
         elif i == 0:
@@ -87,15 +90,16 @@ def table(opts, check):
 
     problems = []
     for row in rows:
-        if row["note"] and (row["kind"] in ("ours", "base")
+        if row["note"] and (row["kind"] in ("ours", "base", "read")
                             or (row["kind"] == "ours16" and row["answer"] is not None)):
             problems.append(f"{opts.title}: {row['name']}: {row['note']}")
 
     print()
     if check and reference is not None:
-        right = sum(1 for r in rows[1:] if r["note"] is None)
+        others = [r for r in rows[1:] if r["kind"] != "read"]
+        right = sum(1 for r in others if r["note"] is None)
         print(f"## {opts.title}; answer {reference} ({rows[0]['name']}; the same from "
-              f"{right} of the {len(rows) - 1} others)")
+              f"{right} of the {len(others)} others)")
     else:
         print(f"## {opts.title}")
     ours = rows[0]["median"]
@@ -141,7 +145,9 @@ def summary(path):
         return f"{row['median'] / ours['median']:.2f}"
 
     duck = any(kind(r, "duckn") for r in layouts)
-    header = ["layout", "MB", "maxelem s", "MB/s", "baseline s", "baseline/maxelem"]
+    # The read loop's column: maxelem's time over the plain read's, how far it is from the floor.
+    header = ["layout", "MB", "maxelem s", "MB/s", "baseline s", "baseline/maxelem", "read s",
+              "maxelem/read"]
     if duck:
         duckn = next(kind(r, "duckn")["name"] for r in layouts if kind(r, "duckn"))
         header += [f"{duckn} s", "duckdb/maxelem"]
@@ -153,7 +159,7 @@ def summary(path):
             ours16 = kind(record, "ours16")
             mbs = rate(ours16["size"], ours16["median"])
             lines.append([record["layout"], f"{ours16['size'] / 1e6:.0f}", secs(ours16), mbs,
-                          "-", "-"] + (["-", "-"] if duck else []))
+                          "-", "-", "-", "-"] + (["-", "-"] if duck else []))
             if ours16["median"] is not None:
                 notes.append(f"- {record['layout']}: {ours16['name']} takes "
                              f"{over(ours16, ours)} times as long as {ours['name']} "
@@ -163,8 +169,9 @@ def summary(path):
             continue
         base = kind(record, "base")
         mbs = rate(ours["size"], ours["median"])
+        read = kind(record, "read")
         line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
-                over(base, ours)]
+                over(base, ours), secs(read), over(ours, read)]
         if duck:
             line += [secs(kind(record, "duckn")), over(kind(record, "duckn"), ours)]
         lines.append(line)
@@ -173,7 +180,8 @@ def summary(path):
         notes.append(f"- each DuckDB time includes its start; {start['title']}: {', '.join(parts)}")
 
     print()
-    print("## summary: medians; ratios are the other tool's time over maxelem's")
+    print("## summary: medians; ratios are the other tool's time over maxelem's, but for "
+          "maxelem/read: maxelem's over the plain read loop's (bench/read.cpp)")
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for n, line in enumerate(lines):
         cells = [c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(line, widths))]

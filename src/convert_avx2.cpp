@@ -1,6 +1,7 @@
 // The converter for processors with AVX2: each word's bytes in a vector lane of their own, the
-// digits combined by multiply-adds, four words at a time where they allow it. Compiled for AVX2
-// whatever the build's target, and called only when the processor and the system support it.
+// digits combined by multiply-adds, eight or four words at a time where they allow it. Compiled
+// for AVX2 whatever the build's target, and called only when the processor and the system support
+// it.
 #include "convert.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
@@ -23,8 +24,9 @@ namespace {
 
 // Four words a round while all are at most 4 bytes, the common case of short numbers: each word's
 // 4 bytes in a lane of its own, so that one set of vector steps converts all four, signs
-// included, and one store writes them. Stops before the first round with a longer word, which is
-// then Take's; returns the pair it stopped at.
+// included, and one store writes them; after TakeEights, the last words of a group and the four
+// of a round of eight that holds a longer word. Stops before the first round with a longer word,
+// which is then Take's; returns the pair it stopped at.
 MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* q,
                                             const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8('0');
@@ -56,6 +58,47 @@ MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* 
     x = _mm_sub_epi32(t, _mm_xor_si128(x, t));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(values), x);
     values += 4;
+  }
+  return q;
+}
+
+// Eight words a round while all are at most 4 bytes, as TakeFours with 256-bit vectors: the
+// steps that do not depend on the words, and the check of the lengths, are shared by twice the
+// words. Each 128-bit lane takes four words, the low one words 0, 1, 4 and 5 and the high one
+// words 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives their ends, and a
+// permute puts the values back in order before the one store. Stops before the first round with
+// a longer word, which is then TakeFours' and Take's; returns the pair it stopped at.
+MAXELEM_AVX2 const std::uint32_t* TakeEights(const char* p, const std::uint32_t* q,
+                                             const std::uint32_t* end, int*& values) {
+  const __m256i zero = _mm256_set1_epi8('0');
+  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
+  const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
+  const __m256i four = _mm256_set1_epi32(4);
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0,
+                                          0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i place = _mm256_setr_epi8(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0,
+                                         3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  for (; end - q >= 16; q += 16) {
+    const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+    const __m256 e1 =
+        _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
+    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0xDD)),
+                                       _mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0x88)));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(n, four)) != 0) break;
+    std::int32_t w[8];
+    for (std::size_t i = 0; i < 8; ++i) std::memcpy(&w[i], p + q[2 * i + 1] - 4, 4);
+    const __m256i raw = _mm256_setr_epi32(w[0], w[1], w[4], w[5], w[2], w[3], w[6], w[7]);
+    const __m256i keep = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(n, spread), place);
+    __m256i x = _mm256_and_si256(_mm256_subs_epu8(raw, zero), keep);
+    x = _mm256_madd_epi16(_mm256_maddubs_epi16(x, tens), hundreds);
+    // t: all ones in the lanes of words without a minus; t - (x ^ t) is x there, -x elsewhere.
+    const __m256i t = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_cmpeq_epi8(raw, minus), keep),
+                                         _mm256_setzero_si256());
+    x = _mm256_sub_epi32(t, _mm256_xor_si256(x, t));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm256_permutevar8x32_epi32(x, order));
+    values += 8;
   }
   return q;
 }
@@ -158,7 +201,7 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
   if (most < 4) most = 4;
   for (;;) {
     if (most == 4) {
-      q = Take<4>(p, TakeFours(p, q, end, values), end, values);
+      q = Take<4>(p, TakeFours(p, TakeEights(p, q, end, values), end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, q, end, values);
     } else if (most == 16) {

@@ -31,13 +31,16 @@ MAXELEM_AVX2 std::uint32_t Top(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
-// For each byte value, the places of its set bits, from the lowest.
+// For each byte k of a chunk's mask and each value of it, the places in the chunk of its set
+// bits, from the lowest: 8k plus their places in the byte.
 constexpr auto kRows = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> t{};
-  for (unsigned b = 0; b < 256; ++b) {
-    unsigned n = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-      if (((b >> i) & 1) != 0) t[b][n++] = static_cast<std::uint8_t>(i);
+  std::array<std::array<std::array<std::uint8_t, 8>, 256>, 8> t{};
+  for (unsigned k = 0; k < 8; ++k) {
+    for (unsigned b = 0; b < 256; ++b) {
+      unsigned n = 0;
+      for (unsigned i = 0; i < 8; ++i) {
+        if (((b >> i) & 1) != 0) t[k][b][n++] = static_cast<std::uint8_t>(8 * k + i);
+      }
     }
   }
   return t;
@@ -56,24 +59,26 @@ struct Tzcnt {
 };
 
 // The store of a chunk's edges for dense text (scan_edges.h's Store): a byte of the mask at a
-// time, the places of its set bits from kRows, widened to eight offsets and stored as one
-// vector, then on by their count. Eight steps a chunk whatever its edges, with no branch, where
-// Put's rounds take a step for each edge: on text with an edge in every two or three bytes
-// those took twice the instructions, on sparse text they take fewer. Those past the count are
-// of no edge, and the next step writes over them; they stay in the edges' room, since the last
-// of them is at most 8 past the group's edges.
+// time, the places of its set bits in the chunk from that byte's table in kRows, widened to
+// eight offsets and stored as one vector, then on by their count. Eight steps a chunk whatever
+// its edges, with no branch, where Put's rounds take a step for each edge: on text with an edge
+// in every two or three bytes those took twice the instructions, on sparse text they take fewer.
+// A table for each byte (16 KiB in all) rather than one for every byte (2 KiB) saves each step
+// the add of its byte's 8k: `wide` 1.10 and 1.13 times as fast end to end in two runs (medians),
+// the other layouts 1.00 to 1.08. Those past the count are of no edge, and the next step writes
+// over them; they stay in the edges' room, since the last of them is at most 8 past the group's
+// edges.
 struct Rows {
   MAXELEM_AVX2 static std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
     unsigned char bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // the mask's bytes, lowest first on x86
-    __m256i base = _mm256_set1_epi32(static_cast<int>(at));
-    const __m256i eight = _mm256_set1_epi32(8);
-    for (const unsigned char b : bytes) {
-      const __m256i places =
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kRows[b].data())));
+    const __m256i base = _mm256_set1_epi32(static_cast<int>(at));
+    for (unsigned k = 0; k < 8; ++k) {
+      const unsigned char b = bytes[k];
+      const __m256i places = _mm256_cvtepu8_epi32(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kRows[k][b].data())));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(places, base));
       out += _mm_popcnt_u32(b);
-      base = _mm256_add_epi32(base, eight);
     }
     return out;
   }
@@ -114,9 +119,12 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   }
   masks[n].digit = 0;
   // The store by the first chunk's density, once a group, so that the branch follows the
-  // layout of the text rather than each chunk's count: past 16 edges in it, a byte at a time.
+  // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time.
+  // With 16 for 8, `mixed` took 1.15 times as long: three in four of its first chunks hold 9 to
+  // 16 edges and the rest more, so the branch went wrong at random. `spaces` and `padded`, with
+  // 8 or fewer, keep the rounds.
   const std::uint64_t word = ~masks[0].space;
-  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 16;
+  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 8;
   const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
                        : Edges<Tzcnt>(masks, n, limit, edges, true);
   // The sum of the lanes, less the line feeds from where the words end on: past the limit in
