@@ -24,6 +24,17 @@ std::uint64_t InRange(std::uint64_t w, unsigned lo, unsigned hi) {
   return ge & ~gt & ~w & kHigh;
 }
 
+// For each byte of w below 0x80, its top bit set when the byte is in one of the runs.
+template <std::size_t N>
+std::uint64_t InRuns(std::uint64_t w, const bytes::Runs<N>& r) {
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < r.count; ++i) {
+    m |= InRange(w, static_cast<unsigned>(r.run[i].lo),
+                 static_cast<unsigned>(r.run[i].lo + r.run[i].n - 1));
+  }
+  return m;
+}
+
 // The top bits of w's eight bytes as an 8-bit mask, byte i in bit i: one multiply gathers them
 // into the top byte, where no two partial products meet.
 std::uint64_t Gather(std::uint64_t x) { return (((x >> 7) & kOnes) * 0x0102040810204080) >> 56; }
@@ -38,12 +49,10 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
     Masks m{0, 0, 0, 0};
     for (std::size_t j = 0; j < 8; ++j) {
       const std::uint64_t w = Load8(p + 8 * j);
-      const std::uint64_t space = InRange(w, ' ', ' ') | InRange(w, '\t', '\r');
-      const std::uint64_t sign = InRange(w, '+', '+') | InRange(w, '-', '-');
-      m.space |= Gather(space) << (8 * j);
-      m.digit |= Gather(InRange(w, '0', '9')) << (8 * j);
-      m.sign |= Gather(sign) << (8 * j);
-      m.lf |= Gather(InRange(w, '\n', '\n')) << (8 * j);
+      m.space |= Gather(InRuns(w, bytes::kSpaceRuns)) << (8 * j);
+      m.digit |= Gather(InRange(w, bytes::kZero, bytes::kZero + 9)) << (8 * j);
+      m.sign |= Gather(InRuns(w, bytes::kSignRuns)) << (8 * j);
+      m.lf |= Gather(InRange(w, bytes::kLineFeed, bytes::kLineFeed)) << (8 * j);
     }
     masks[i] = m;
   }

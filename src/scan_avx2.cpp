@@ -26,6 +26,21 @@ MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + n)), x);
 }
 
+// The signs, a compare with each.
+MAXELEM_AVX2 __m256i Signs(__m256i v) {
+  __m256i m = _mm256_setzero_si256();
+  for (const char c : bytes::kSigns)
+    m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+  return m;
+}
+
+// The whitespace table of bytes::ByLowBits, in both 16-byte lanes of a vector.
+constexpr auto kSpacesTwice = [] {
+  std::array<char, 32> t{};
+  for (std::size_t i = 0; i < 32; ++i) t[i] = bytes::kSpacesByLowBits[i % 16];
+  return t;
+}();
+
 // The top bits of m's bytes.
 MAXELEM_AVX2 std::uint32_t Top(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
@@ -87,13 +102,9 @@ struct Rows {
 }  // namespace
 
 MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
-  // Whitespace by one lookup on the low four bits: the entry is the whitespace byte with those
-  // low bits, or 0 where there is none (blank for 0; tab to carriage return for 9 to 13), and a
-  // byte is whitespace when its entry is itself. Bytes of 0x80 or more look up 0.
-  const __m256i spaces =
-      _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0, ' ', 0, 0,
-                       0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0);
-  const __m256i nl = _mm256_set1_epi8('\n');
+  // Whitespace by one lookup on the low four bits (bytes::ByLowBits), in both 16-byte lanes.
+  const __m256i spaces = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpacesTwice.data()));
+  const __m256i nl = _mm256_set1_epi8(bytes::kLineFeed);
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   // Line feeds are counted in the vectors, each byte lane adding one per line feed (a group
@@ -108,9 +119,8 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     std::uint32_t space[2], digit[2], sign[2];
     for (int j = 0; j < 2; ++j) {
       space[j] = Top(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(spaces, v[j]), v[j]));
-      digit[j] = Top(InRange(v[j], '0', 10));
-      sign[j] = Top(_mm256_or_si256(_mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('+')),
-                                    _mm256_cmpeq_epi8(v[j], _mm256_set1_epi8('-'))));
+      digit[j] = Top(InRange(v[j], bytes::kZero, 10));
+      sign[j] = Top(Signs(v[j]));
       lf = _mm256_sub_epi8(lf, _mm256_cmpeq_epi8(v[j], nl));
     }
     masks[i].space = space[0] | std::uint64_t{space[1]} << 32;

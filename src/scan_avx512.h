@@ -26,11 +26,9 @@ constexpr Places kPlaces = [] {
   return t;
 }();
 
-// The classes of 64 bytes. Whitespace by one lookup on the low four bits, as in the AVX2 kernel:
-// the entry is the whitespace byte with those low bits, or 0 where there is none, and a byte is
-// whitespace when its entry is itself; bytes of 0x80 or more look up 0. Signs the same way, rather
-// than a compare with each sign and their union: '+' and '-' at their low bits, and at 0 a byte
-// whose low bits are not 0, so that no byte matches an entry but a sign its own.
+// The classes of 64 bytes. Whitespace by one lookup on the low four bits (bytes::ByLowBits), as
+// in the AVX2 kernel, and signs the same way, rather than a compare with each sign and their
+// union.
 struct Classify {
   __m512i spaces;
   __m512i signs;
@@ -54,11 +52,15 @@ struct Classify {
   }
 };
 
+// A table of 16 bytes in each 16-byte lane.
+MAXELEM_AVX512 __m512i InLanes(const std::array<char, 16>& t) {
+  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+}
+
 MAXELEM_AVX512 Classify Classes() {
-  return {_mm512_broadcast_i32x4(
-              _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', '\v', '\f', '\r', 0, 0)),
-          _mm512_broadcast_i32x4(_mm_setr_epi8(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '+', 0, '-', 0, 0)),
-          _mm512_set1_epi8('0'), _mm512_set1_epi8('9'), _mm512_set1_epi8('\n')};
+  return {InLanes(bytes::kSpacesByLowBits), InLanes(bytes::kSignsByLowBits),
+          _mm512_set1_epi8(bytes::kZero), _mm512_set1_epi8(bytes::kZero + 9),
+          _mm512_set1_epi8(bytes::kLineFeed)};
 }
 
 // The sum of a vector's byte lanes, each line feeds that the kernel counted in it (a group gives a

@@ -23,6 +23,17 @@ MAXELEM_SSE2 __m128i InRange(__m128i v, char lo, char n) {
   return _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(-128 + n)));
 }
 
+// Bytes in one of the runs: a compare for a run of one, else a range.
+template <std::size_t N>
+MAXELEM_SSE2 __m128i InRuns(__m128i v, const bytes::Runs<N>& r) {
+  __m128i m = _mm_setzero_si128();
+  for (std::size_t i = 0; i < r.count; ++i) {
+    m = _mm_or_si128(m, r.run[i].n == 1 ? _mm_cmpeq_epi8(v, _mm_set1_epi8(r.run[i].lo))
+                                        : InRange(v, r.run[i].lo, r.run[i].n));
+  }
+  return m;
+}
+
 MAXELEM_SSE2 std::uint32_t Top(__m128i x) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
 }
@@ -44,11 +55,10 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
     __m128i space[4], digit[4], sign[4], lf[4];
     for (std::size_t j = 0; j < 4; ++j) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-      space[j] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), InRange(v, '\t', 5));
-      digit[j] = InRange(v, '0', 10);
-      sign[j] = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')),
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-      lf[j] = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+      space[j] = InRuns(v, bytes::kSpaceRuns);
+      digit[j] = InRange(v, bytes::kZero, 10);
+      sign[j] = InRuns(v, bytes::kSignRuns);
+      lf[j] = _mm_cmpeq_epi8(v, _mm_set1_epi8(bytes::kLineFeed));
     }
     const Masks m{Bits(space[0], space[1], space[2], space[3]),
                   Bits(digit[0], digit[1], digit[2], digit[3]),
