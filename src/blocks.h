@@ -19,7 +19,7 @@ namespace maxelem {
 class Blocks {
  public:
   /// Bytes before each text and after it that may be read, whatever they hold, by loads that
-  /// reach past the text's ends (enor.cpp says which).
+  /// reach past the text's ends (the converters' and the kernels' reads, as enor.cpp asserts).
   static constexpr std::size_t kFront = 32;
   static constexpr std::size_t kBack = 64;
   /// The smallest block: the longest mark fits in the first one.

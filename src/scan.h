@@ -121,6 +121,13 @@ constexpr std::size_t kGroup = 1024;
 #endif
 static_assert(kGroup % 64 == 0 && kGroup >= 64, "a group is whole 64-byte chunks");
 
+/// The bytes past a group's `limit` that a kernel may read, whatever they hold: the rest of its
+/// last 64-byte chunk. What holds the text leaves them readable.
+constexpr std::size_t kReadPast = 64;
+/// The edges a kernel may store, its last stores' slack past the group's edges included: the
+/// room that the caller gives it.
+constexpr std::size_t kEdgeRoom = kGroup + 8;
+
 /// What a kernel found in a group.
 struct Found {
   std::size_t edges;  // edges stored
@@ -132,8 +139,8 @@ struct Found {
 /// word's start, then its end, the whitespace after it. A word that runs on to `limit` has a
 /// start and no end. Stops after the start of the first word that is not digits, or a sign and
 /// digits, so that the number of edges stored is odd when the last word is unfinished or bad.
-/// Counts line feeds on the way. Reads the whole 64-byte chunks that hold the `limit` bytes, and
-/// stores up to kGroup + 8 edges.
+/// Counts line feeds on the way. Reads the whole 64-byte chunks that hold the `limit` bytes, up
+/// to kReadPast bytes past them, and stores up to kEdgeRoom edges.
 using Fn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
 /// What the scanner runs on one kind of processor: an implementation of Fn, and a converter for

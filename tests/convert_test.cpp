@@ -20,8 +20,8 @@ using namespace maxelem;  // the library's names, as these tests use them
 
 namespace {
 
-// Words with 32 bytes of slack before them, which the converters may read, and their edges.
-constexpr std::size_t kSlack = 32;
+// Words with the slack before them that the converters may read, and their edges.
+constexpr std::size_t kSlack = convert::kReadBefore;
 
 struct Text {
   std::string bytes;

@@ -58,7 +58,7 @@ Scanned Expected(const std::string& text, std::size_t limit) {
 // What kernel k finds in the first `limit` bytes of text (which holds whole 64-byte chunks).
 Scanned Found(const scan::Kernel& k, const std::string& text, std::size_t limit) {
   Scanned out;
-  out.edges.resize(scan::kGroup + 8);
+  out.edges.resize(scan::kEdgeRoom);
   const scan::Found f = k.find(text.data(), limit, out.edges.data());
   EXPECT_LE(f.edges, limit + 1);
   out.edges.resize(f.edges);
