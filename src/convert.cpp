@@ -46,7 +46,7 @@ std::uint64_t Value16(const char* e, std::size_t n) {
 
 // Whether the r bytes before b are all '0': the digits of a long word before its last 16. Eight
 // bytes at a time from b back; the last load reads up to 8 bytes before them, masked off.
-bool Zeros(const char* b, std::size_t r) {
+bool AllZeros(const char* b, std::size_t r) {
   constexpr std::uint64_t kZeros = 0x3030303030303030;
   for (; r > 8; r -= 8, b -= 8) {
     if (Load8(b - 8) != kZeros) return false;
@@ -85,7 +85,7 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
       // The last 16 digits give the value; any before them must be zeros.
       const std::size_t last = digits < 16 ? digits : 16;
       const std::int64_t v = Signed(neg, Value16(e, last));
-      if (v != static_cast<int>(v) || !Zeros(e - 16, digits - last)) break;
+      if (v != static_cast<int>(v) || !AllZeros(e - 16, digits - last)) break;
       *values++ = static_cast<int>(v);
     }
   }

@@ -12,9 +12,9 @@ namespace maxelem::convert {
 /// order, into values[0] on, while each word's value is an int; stops at the first that is not,
 /// or after `words`. Returns how many it converted. A value is an int when its last 16 bytes say
 /// so and every digit before them is 0, so leading zeros never put a word out of range. Reads up
-/// to kReadBefore bytes before each word's end. `most` is the converter's note of how long the block's
-/// words were so far, from which it may choose its loop; the caller sets it to 0 at the start of
-/// each block.
+/// to kReadBefore bytes before each word's end. `most` is the converter's note of how long the
+/// block's words were so far, from which it may choose its loop; the caller sets it to 0 at the
+/// start of each block.
 using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
                            int* values, unsigned& most);
 /// The bytes before a word's end that a converter may read, whatever they hold, for its last 16

@@ -15,8 +15,8 @@
 #else
 #define MAXELEM_AVX2
 #endif
-#define MAXELEM_ONE_TARGET MAXELEM_AVX2
-#include "convert_one.h"
+#define MAXELEM_CONVERT_TARGET MAXELEM_AVX2
+#include "convert_sse.h"
 
 namespace maxelem::convert {
 
@@ -24,11 +24,11 @@ namespace {
 
 // Four words a round while all are at most 4 bytes, the common case of short numbers: each word's
 // 4 bytes in a lane of its own, so that one set of vector steps converts all four, signs
-// included, and one store writes them; after TakeEights, the last words of a group and the four
+// included, and one store writes them; after ShortsByEight, the last words of a group and the four
 // of a round of eight that holds a longer word. Stops before the first round with a longer word,
 // which is then Take's; returns the pair it stopped at.
-MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* q,
-                                            const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
+                                               const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i minus = _mm_set1_epi8('-');
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
@@ -62,14 +62,14 @@ MAXELEM_AVX2 const std::uint32_t* TakeFours(const char* p, const std::uint32_t* 
   return q;
 }
 
-// Eight words a round while all are at most 4 bytes, as TakeFours with 256-bit vectors: the
+// Eight words a round while all are at most 4 bytes, as ShortsByFour with 256-bit vectors: the
 // steps that do not depend on the words, and the check of the lengths, are shared by twice the
 // words. Each 128-bit lane takes four words, the low one words 0, 1, 4 and 5 and the high one
 // words 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives their ends, and a
 // permute puts the values back in order before the one store. Stops before the first round with
-// a longer word, which is then TakeFours' and Take's; returns the pair it stopped at.
-MAXELEM_AVX2 const std::uint32_t* TakeEights(const char* p, const std::uint32_t* q,
-                                             const std::uint32_t* end, int*& values) {
+// a longer word, which is then ShortsByFour' and Take's; returns the pair it stopped at.
+MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
+                                                const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i minus = _mm256_set1_epi8('-');
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -114,7 +114,7 @@ MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
 // `last` for the last 16, which hold its value, and `before` for the 16 before them, which hold
 // the rest of it: its sign and leading zeros, or for 17 bytes and more, digits that must be 0.
 // Rows loaded two to a vector, rather than masks made by a compare with the lengths as in
-// TakeFours: here the lengths would have to be spread across the two 128-bit lanes, and those
+// ShortsByFour: here the lengths would have to be spread across the two 128-bit lanes, and those
 // permutes made the rounds slower, though they took fewer instructions.
 struct alignas(16) Keep32 {
   Keep before;
@@ -133,8 +133,8 @@ inline constexpr auto kKeep32 = [] {
 // the first round with a word it cannot take, which is then Take's; returns the pair it stopped
 // at.
 template <unsigned kMost>
-MAXELEM_AVX2 const std::uint32_t* TakeRounds(const char* p, const std::uint32_t* q,
-                                             const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
+                                         const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8('0');
   const __m256i minus = _mm256_set1_epi8('-');
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -201,13 +201,13 @@ MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::si
   if (most < 4) most = 4;
   for (;;) {
     if (most == 4) {
-      q = Take<4>(p, TakeFours(p, TakeEights(p, q, end, values), end, values), end, values);
+      q = Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, q, end, values);
     } else if (most == 16) {
-      q = Take<16>(p, TakeRounds<16>(p, q, end, values), end, values);
+      q = Take<16>(p, Rounds<16>(p, q, end, values), end, values);
     } else {
-      q = TakeAny<4, TakeRounds<32>>(p, q, end, values);
+      q = TakeAny<4, Rounds<32>>(p, q, end, values);
     }
     if (q == end || most == 32) break;
     most *= 2;

@@ -8,8 +8,8 @@
 #include "convert.h"
 
 #ifdef MAXELEM_AVX512_NAME
-#define MAXELEM_ONE_TARGET MAXELEM_AVX512
-#include "convert_one.h"
+#define MAXELEM_CONVERT_TARGET MAXELEM_AVX512
+#include "convert_sse.h"
 
 namespace maxelem::convert {
 
@@ -167,8 +167,8 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
 // each word. The lengths and ends come from the 32 edges in two vectors. Stops before the first
 // round with a longer word, or whose words span more than 128 bytes, which is then Rounds';
 // returns the pair it stopped at.
-MAXELEM_AVX512 const std::uint32_t* Shorts(const char* p, const std::uint32_t* q,
-                                           const std::uint32_t* end, int*& values) {
+MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::uint32_t* q,
+                                                    const std::uint32_t* end, int*& values) {
   const __m512i evens =
       _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
@@ -228,7 +228,7 @@ MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_
   if (most < 4) most = 4;
   for (;;) {
     if (most == 4) {
-      q = Take<4>(p, Rounds<4>(p, Shorts(p, q, end, values), end, values), end, values);
+      q = Take<4>(p, Rounds<4>(p, ShortsBySixteen(p, q, end, values), end, values), end, values);
     } else if (most == 8) {
       q = Take<8>(p, Rounds<8>(p, q, end, values), end, values);
     } else if (most == 16) {

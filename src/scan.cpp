@@ -58,7 +58,7 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
   }
   masks[n].digit = 0;
   const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
-  return {s.edges, Lines(masks, s.upto, false)};
+  return {s.edges, LinesBelow(masks, s.upto, false)};
 }
 
 namespace {

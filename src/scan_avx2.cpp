@@ -64,7 +64,7 @@ constexpr auto kRows = [] {
 // tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
 // turn the rounds of stores into branches on the mask running out.
 struct Tzcnt {
-  MAXELEM_AVX2 static unsigned Of(Word x) {
+  MAXELEM_AVX2 static unsigned Of(Register x) {
 #if defined(__x86_64__) || defined(_M_X64)
     return static_cast<unsigned>(_tzcnt_u64(x));
 #else
@@ -73,18 +73,19 @@ struct Tzcnt {
   }
 };
 
-// The store of a chunk's edges for dense text (scan_edges.h's Store): a byte of the mask at a
-// time, the places of its set bits in the chunk from that byte's table in kRows, widened to
-// eight offsets and stored as one vector, then on by their count. Eight steps a chunk whatever
-// its edges, with no branch, where Put's rounds take a step for each edge: on text with an edge
-// in every two or three bytes those took twice the instructions, on sparse text they take fewer.
-// A table for each byte (16 KiB in all) rather than one for every byte (2 KiB) saves each step
-// the add of its byte's 8k: `wide` 1.10 and 1.13 times as fast end to end in two runs (medians),
-// the other layouts 1.00 to 1.08. Those past the count are of no edge, and the next step writes
-// over them; they stay in the edges' room, since the last of them is at most 8 past the group's
-// edges.
+// The store of a chunk's edges for dense text (its own Store, which scan_edges.h's Store takes): a
+// byte of the mask at a time, the places of its set bits in the chunk from that byte's table in
+// kRows, widened to eight offsets and stored as one vector, then on by their count. Eight steps a
+// chunk whatever its edges, with no branch, where StoreInRounds takes a step for each edge: on text
+// with an edge in every two or three bytes those took twice the instructions, on sparse text they
+// take fewer. A table for each byte (16 KiB in all) rather than one for every byte (2 KiB) saves
+// each step the add of its byte's 8k: `wide` 1.10 and 1.13 times as fast end to end in two runs
+// (medians), the other layouts 1.00 to 1.08. Those past the count are of no edge, and the next step
+// writes over them; they stay in the edges' room, since the last of them is at most 8 past the
+// group's edges.
 struct Rows {
-  MAXELEM_AVX2 static std::uint32_t* Put(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+  MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
+                                           std::uint32_t* out) {
     unsigned char bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // the mask's bytes, lowest first on x86
     const __m256i base = _mm256_set1_epi32(static_cast<int>(at));

@@ -51,7 +51,7 @@ struct Walk {
     return true;
   }
   // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
-  MAXELEM_AVX512 std::size_t Lines() const { return lines + Sum(feeds); }
+  MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
 };
 
 }  // namespace
@@ -66,12 +66,12 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const Masks next = classify(p + 64 * (i + 1));
     if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
-      return {static_cast<std::size_t>(walk.out - edges), walk.Lines()};
+      return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
     }
     m = next;
   }
   walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
-  return {static_cast<std::size_t>(walk.out - edges), walk.Lines()};
+  return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
 }
 
 }  // namespace maxelem::scan

@@ -9,7 +9,7 @@
 #include <bit>  // std::countr_zero, std::popcount
 
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX512
-#include "scan_edges.h"  // Masks, Below and EdgesOf; its Put is the scalar kernels' store
+#include "scan_edges.h"  // Masks, Below and EdgesOf; its StoreInRounds is the scalar kernels' store
 
 namespace maxelem::scan {
 namespace {

@@ -116,7 +116,7 @@ struct Walk {
     return true;
   }
   // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
-  MAXELEM_AVX512 std::size_t Lines() const { return lines + Sum(feeds); }
+  MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
 };
 
 }  // namespace
@@ -128,7 +128,9 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   const std::size_t n = (limit + 63) / 64;
   const std::uint64_t text = InMask(Below(limit - 64 * (n - 1)));
   Walk walk{edges, _mm512_setzero_si512()};
-  const auto done = [&] { return Found{static_cast<std::size_t>(walk.out - edges), walk.Lines()}; };
+  const auto done = [&] {
+    return Found{static_cast<std::size_t>(walk.out - edges), walk.Counted()};
+  };
   if (n == 1) {
     walk.Chunk<true, true>(classify, p, text, 0);
     return done();

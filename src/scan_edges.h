@@ -28,10 +28,10 @@ struct Masks {
   std::uint64_t lf;     // line feed
 };
 
-// The processor's word, for the bit operations of the edges.
-using Word = std::conditional_t<(sizeof(std::size_t) >= 8), std::uint64_t, std::uint32_t>;
-constexpr unsigned kBits = 8 * sizeof(Word);
-constexpr Word kTop = Word{1} << (kBits - 1);
+// The processor's register, for the bit operations of the edges.
+using Register = std::conditional_t<(sizeof(std::size_t) >= 8), std::uint64_t, std::uint32_t>;
+constexpr unsigned kBits = 8 * sizeof(Register);
+constexpr Register kTop = Register{1} << (kBits - 1);
 
 // The number of bits set in x: the instruction where the kernel has it (popcnt), else in plain
 // operations, since compilers make std::popcount a library call without it.
@@ -45,9 +45,10 @@ MAXELEM_EDGES_TARGET static inline unsigned Ones(std::uint64_t x, bool popcnt) {
 
 // The number of zero bits below the lowest set bit of x, for x != 0, in plain C++: the top bit
 // keeps the argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
-// A kernel may give its own store instead (see Store).
+// A kernel's way to store a chunk's edges (Way below) gives Of(x), the trailing zeros of x, for
+// StoreInRounds, or a store of its own, Store(bits, at, out).
 struct TrailingZeros {
-  static unsigned Of(Word x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
+  static unsigned Of(Register x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
 
 /// The bits of a chunk's mask for its first k bytes, k <= 64.
@@ -60,16 +61,17 @@ MAXELEM_EDGES_TARGET static inline std::uint64_t Below(std::size_t k) {
 // chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
 // no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
 // on its own, in 32-bit operations.
-template <class Zeros>
-MAXELEM_EDGES_TARGET static inline std::uint32_t* Put(std::uint64_t bits, std::uint32_t at,
-                                                      std::uint32_t* out, bool popcnt) {
+template <class Way>
+MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bits,
+                                                                std::uint32_t at,
+                                                                std::uint32_t* out, bool popcnt) {
   for (unsigned h = 0; h < 64; h += kBits) {
-    auto x = static_cast<Word>(bits >> h);
+    auto x = static_cast<Register>(bits >> h);
     std::uint32_t* q = out;
     out += Ones(x, popcnt);
     for (; q < out; q += 4) {
       for (int j = 0; j < 4; ++j) {
-        q[j] = at + h + Zeros::Of(x);
+        q[j] = at + h + Way::Of(x);
         x &= x - 1;
       }
     }
@@ -78,14 +80,14 @@ MAXELEM_EDGES_TARGET static inline std::uint32_t* Put(std::uint64_t bits, std::u
 }
 
 // Stores the offsets of the set bits of `bits`, plus `at`, from out on, and returns the end of
-// them: Zeros::Put where the kernel has its own store, else Put's rounds.
-template <class Zeros>
+// them: Way::Store where the kernel's way has its own store, else StoreInRounds.
+template <class Way>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                                         std::uint32_t* out, bool popcnt) {
-  if constexpr (requires { Zeros::Put(bits, at, out); }) {
-    return Zeros::Put(bits, at, out);
+  if constexpr (requires { Way::Store(bits, at, out); }) {
+    return Way::Store(bits, at, out);
   } else {
-    return Put<Zeros>(bits, at, out, popcnt);
+    return StoreInRounds<Way>(bits, at, out, popcnt);
   }
 }
 
@@ -122,9 +124,9 @@ struct Span {
 
 /// The edges of the words in n chunks' masks, as Fn describes them, and where they end. masks[n]
 /// must be there, its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
-/// Zeros::Of(x): the trailing zeros of x, for x != 0. The lines are the kernel's to count, up to
-/// `upto`.
-template <class Zeros>
+/// Way: how the kernel stores a chunk's edges (see TrailingZeros). The lines are the kernel's to
+/// count, up to `upto`.
+template <class Way>
 MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n, std::size_t limit,
                                               std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
@@ -136,17 +138,17 @@ MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n,
     const auto at = static_cast<std::uint32_t>(64 * i);
     if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
       const auto b = static_cast<unsigned>(std::countr_zero(c.bad));
-      out = Store<Zeros>(c.edges & Below(b + 1), at, out, popcnt);
+      out = Store<Way>(c.edges & Below(b + 1), at, out, popcnt);
       return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
-    out = Store<Zeros>(c.edges, at, out, popcnt);
+    out = Store<Way>(c.edges, at, out, popcnt);
   }
   return {static_cast<std::size_t>(out - first), limit};
 }
 
 /// The line feeds in the first `upto` bytes of the chunks whose masks are at `masks`.
-MAXELEM_EDGES_TARGET static inline std::size_t Lines(const Masks* masks, std::size_t upto,
-                                                     bool popcnt) {
+MAXELEM_EDGES_TARGET static inline std::size_t LinesBelow(const Masks* masks, std::size_t upto,
+                                                          bool popcnt) {
   std::size_t lines = 0;
   std::size_t i = 0;
   for (; 64 * i < upto; ++i) lines += Ones(masks[i].lf & Below(upto - 64 * i), popcnt);

@@ -67,7 +67,7 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
   }
   masks[n].digit = 0;
   const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
-  return {s.edges, Lines(masks, s.upto, false)};
+  return {s.edges, LinesBelow(masks, s.upto, false)};
 }
 
 }  // namespace maxelem::scan

@@ -1,9 +1,10 @@
-// What the vector converters do one word at a time: a word's value from the 16 bytes before its
-// end, and the loop that takes words while each fits, for the words after their last round and
-// those of a round they refuse; and the loop for words of any length, which mixes the two. Included
-// by each vector converter's file after its intrinsics, and compiled there with its instructions
-// (MAXELEM_ONE_TARGET, its target attribute), so every function here has internal linkage: no
-// converter can end up calling a copy built for another.
+// What the vector converters do one word at a time, in 128-bit SSE vectors (SSE4.1, which both
+// converters' targets include): a word's value from the 16 bytes before its end, and the loop
+// that takes words while each fits, for the words after their last round and those of a round
+// they refuse; and the loop for words of any length, which mixes the two. Included by each vector
+// converter's file, and compiled there with its instructions (MAXELEM_CONVERT_TARGET, its target
+// attribute), so every function here has internal linkage: no converter can end up calling a
+// copy built for another.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +13,14 @@
 
 #include "convert.h"
 
-#ifndef MAXELEM_ONE_TARGET
-#define MAXELEM_ONE_TARGET
+#ifdef MAXELEM_SIMDE
+#include "avx512_emulated.h"  // SIMDe's portable intrinsics, as the includer's
+#else
+#include <immintrin.h>
+#endif
+
+#ifndef MAXELEM_CONVERT_TARGET
+#define MAXELEM_CONVERT_TARGET
 #endif
 
 namespace maxelem::convert {
@@ -23,7 +30,7 @@ namespace maxelem::convert {
 // becomes a leading zero, and the bytes before the word masked off by its length's row. Then
 // pairs, fours and eights of digits combine by multiply-adds, as many as the length needs.
 template <unsigned kMost>
-MAXELEM_ONE_TARGET static inline std::uint64_t Value(const char* e, std::size_t n) {
+MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::size_t n) {
   const Keep& keep = kKeep[n & 31];
   const __m128i zero = _mm_set1_epi8('0');
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
@@ -60,7 +67,7 @@ MAXELEM_ONE_TARGET static inline std::uint64_t Value(const char* e, std::size_t 
 // Whether the bytes of [a, b) are all '0' or a sign: the digits of a long word before its last
 // 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
 // masked off, and so does the one load when a word has no such digits.
-MAXELEM_ONE_TARGET static inline bool Zeros(const char* a, const char* b) {
+MAXELEM_CONVERT_TARGET static inline bool AllZeros(const char* a, const char* b) {
   const __m128i zero = _mm_set1_epi8('0');
   for (; b - a > 16; b -= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
@@ -75,8 +82,10 @@ MAXELEM_ONE_TARGET static inline bool Zeros(const char* a, const char* b) {
 // in range, or for 32 in range whatever its length; returns the pair it stopped at. Up to 8
 // bytes a value is always in range.
 template <unsigned kMost>
-MAXELEM_ONE_TARGET static inline const std::uint32_t* Take(const char* p, const std::uint32_t* q,
-                                                           const std::uint32_t* end, int*& values) {
+MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
+                                                               const std::uint32_t* q,
+                                                               const std::uint32_t* end,
+                                                               int*& values) {
   for (; q != end; q += 2) {
     const char* const s = p + q[0];
     const char* const e = p + q[1];
@@ -93,7 +102,7 @@ MAXELEM_ONE_TARGET static inline const std::uint32_t* Take(const char* p, const 
     } else {
       // The last 16 bytes give the value; any digit before them must be 0.
       const std::int64_t v = Signed(neg, Value<16>(e, n < 16 ? n : 16));
-      if (v != static_cast<int>(v) || !Zeros(s, e - 16)) break;
+      if (v != static_cast<int>(v) || !AllZeros(s, e - 16)) break;
       *values++ = static_cast<int>(v);
     }
   }
@@ -104,9 +113,10 @@ MAXELEM_ONE_TARGET static inline const std::uint32_t* Take(const char* p, const 
 // allow it, and a round they refuse one word at a time, then rounds again, so that a rare word of
 // over 32 bytes costs one round, not the rest of the group. Returns the pair it stopped at.
 template <std::ptrdiff_t kRound, auto Rounds>
-MAXELEM_ONE_TARGET static inline const std::uint32_t* TakeAny(const char* p, const std::uint32_t* q,
-                                                              const std::uint32_t* end,
-                                                              int*& values) {
+MAXELEM_CONVERT_TARGET static inline const std::uint32_t* TakeAny(const char* p,
+                                                                  const std::uint32_t* q,
+                                                                  const std::uint32_t* end,
+                                                                  int*& values) {
   for (;;) {
     q = Rounds(p, q, end, values);
     const std::uint32_t* const stop = end - q >= 2 * kRound ? q + 2 * kRound : end;
