@@ -1,6 +1,7 @@
 // The portable converter: a few multiplies per word, in plain C++ for every processor.
 #include "convert.h"
 
+#include "convert_ladder.h"
 #include "load.h"
 
 namespace maxelem::convert {
@@ -92,32 +93,20 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
   return q;
 }
 
+// The portable loops, one Take for each length, for ByLength.
+struct Loops {
+  template <unsigned kMost>
+  static const std::uint32_t* Up(const char* p, const std::uint32_t* q, const std::uint32_t* end,
+                                 int*& values) {
+    return Take(p, q, end, values, kMost);
+  }
+};
+
 }  // namespace
 
-// The loop for up to 4 or 8 digits, 16 bytes, or any length, whichever the block's words needed
-// so far, and on to the next when a word needs more: so a file of short numbers takes the
-// cheapest loop throughout, at the price of a mispredicted branch or three per block for one of
-// long ones.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                      unsigned& most) {
-  const std::uint32_t* q = edges;
-  const std::uint32_t* const end = edges + 2 * words;
-  int* const first = values;
-  if (most < 4) most = 4;
-  for (;;) {
-    if (most == 4) {
-      q = Take(p, q, end, values, 4);
-    } else if (most == 8) {
-      q = Take(p, q, end, values, 8);
-    } else if (most == 16) {
-      q = Take(p, q, end, values, 16);
-    } else {
-      q = Take(p, q, end, values, 32);
-    }
-    if (q == end || most == 32) break;
-    most *= 2;
-  }
-  return static_cast<std::size_t>(values - first);
+  return ByLength<Loops>(p, edges, words, values, most);
 }
 
 }  // namespace maxelem::convert

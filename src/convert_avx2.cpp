@@ -16,6 +16,7 @@
 #define MAXELEM_AVX2
 #endif
 #define MAXELEM_CONVERT_TARGET MAXELEM_AVX2
+#include "convert_ladder.h"
 #include "convert_sse.h"
 
 namespace maxelem::convert {
@@ -189,30 +190,30 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
   return q;
 }
 
+// The AVX2 loops for ByLength: rounds of eight and four short words, rounds of four longer ones,
+// and a word at a time for what they leave.
+struct Loops {
+  template <unsigned kMost>
+  MAXELEM_AVX2 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
+                                              const std::uint32_t* end, int*& values) {
+    if constexpr (kMost == 4) {
+      return Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end,
+                     values);
+    } else if constexpr (kMost == 8) {
+      return Take<8>(p, q, end, values);
+    } else if constexpr (kMost == 16) {
+      return Take<16>(p, Rounds<16>(p, q, end, values), end, values);
+    } else {
+      return TakeAny<4, Rounds<32>>(p, q, end, values);
+    }
+  }
+};
+
 }  // namespace
 
-// The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
-// needed so far, as in the portable converter.
 MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
                               int* values, unsigned& most) {
-  const std::uint32_t* q = edges;
-  const std::uint32_t* const end = edges + 2 * words;
-  int* const first = values;
-  if (most < 4) most = 4;
-  for (;;) {
-    if (most == 4) {
-      q = Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end, values);
-    } else if (most == 8) {
-      q = Take<8>(p, q, end, values);
-    } else if (most == 16) {
-      q = Take<16>(p, Rounds<16>(p, q, end, values), end, values);
-    } else {
-      q = TakeAny<4, Rounds<32>>(p, q, end, values);
-    }
-    if (q == end || most == 32) break;
-    most *= 2;
-  }
-  return static_cast<std::size_t>(values - first);
+  return ByLength<Loops>(p, edges, words, values, most);
 }
 
 }  // namespace maxelem::convert

@@ -9,6 +9,7 @@
 
 #ifdef MAXELEM_AVX512_NAME
 #define MAXELEM_CONVERT_TARGET MAXELEM_AVX512
+#include "convert_ladder.h"
 #include "convert_sse.h"
 
 namespace maxelem::convert {
@@ -216,30 +217,27 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
   return q;
 }
 
+// The AVX-512 loops for ByLength: rounds of sixteen short words, rounds of eight, and a word at a
+// time for what they leave.
+struct Loops {
+  template <unsigned kMost>
+  MAXELEM_AVX512 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
+                                                const std::uint32_t* end, int*& values) {
+    if constexpr (kMost == 4) {
+      return Take<4>(p, Rounds<4>(p, ShortsBySixteen(p, q, end, values), end, values), end, values);
+    } else if constexpr (kMost == 32) {
+      return TakeAny<8, Rounds<32>>(p, q, end, values);
+    } else {
+      return Take<kMost>(p, Rounds<kMost>(p, q, end, values), end, values);
+    }
+  }
+};
+
 }  // namespace
 
-// The loop for words of up to 4, 8 or 16 bytes, or of any length, whichever the block's words
-// needed so far, as in the portable converter.
 MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
                                                std::size_t words, int* values, unsigned& most) {
-  const std::uint32_t* q = edges;
-  const std::uint32_t* const end = edges + 2 * words;
-  int* const first = values;
-  if (most < 4) most = 4;
-  for (;;) {
-    if (most == 4) {
-      q = Take<4>(p, Rounds<4>(p, ShortsBySixteen(p, q, end, values), end, values), end, values);
-    } else if (most == 8) {
-      q = Take<8>(p, Rounds<8>(p, q, end, values), end, values);
-    } else if (most == 16) {
-      q = Take<16>(p, Rounds<16>(p, q, end, values), end, values);
-    } else {
-      q = TakeAny<8, Rounds<32>>(p, q, end, values);
-    }
-    if (q == end || most == 32) break;
-    most *= 2;
-  }
-  return static_cast<std::size_t>(values - first);
+  return ByLength<Loops>(p, edges, words, values, most);
 }
 
 }  // namespace maxelem::convert

@@ -1,0 +1,47 @@
+// The converters' one choice of loop: for words of up to 4 or 8 digits, 16 bytes, or any length,
+// whichever the block's words needed so far, and on to the next when a word needs more. So a file
+// of short numbers takes the cheapest loop throughout, at the price of a mispredicted branch or
+// three per block for one of long ones. Included by each converter's file, and compiled there
+// with its instructions (MAXELEM_CONVERT_TARGET, its target attribute, or none), so that the
+// loops inline: everything here has internal linkage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifndef MAXELEM_CONVERT_TARGET
+#define MAXELEM_CONVERT_TARGET
+#endif
+
+namespace maxelem::convert {
+
+/// Converts as Fn says, with the converter's loops: Loops::Up<kMost>(p, q, end, values) takes
+/// words from edge pair q on while each is at most kMost long (4, 8, 16; 32 for any length, in
+/// range), and returns the pair it stopped at. `most` is the kMost that the block's words needed
+/// so far, 4 to 32, as the converter measures them (the portable one in digits, the vector ones
+/// in bytes with the sign).
+template <class Loops>
+MAXELEM_CONVERT_TARGET static inline std::size_t ByLength(const char* p, const std::uint32_t* edges,
+                                                          std::size_t words, int* values,
+                                                          unsigned& most) {
+  const std::uint32_t* q = edges;
+  const std::uint32_t* const end = edges + 2 * words;
+  int* const first = values;
+  if (most < 4) most = 4;
+  for (;;) {
+    if (most == 4) {
+      q = Loops::template Up<4>(p, q, end, values);
+    } else if (most == 8) {
+      q = Loops::template Up<8>(p, q, end, values);
+    } else if (most == 16) {
+      q = Loops::template Up<16>(p, q, end, values);
+    } else {
+      q = Loops::template Up<32>(p, q, end, values);
+    }
+    if (q == end || most == 32) break;
+    most *= 2;
+  }
+  return static_cast<std::size_t>(values - first);
+}
+
+}  // namespace maxelem::convert
