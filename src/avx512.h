@@ -5,6 +5,8 @@
 // MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
+#include "x86.h"
+
 #if defined(MAXELEM_SIMDE)
 #include "avx512_emulated.h"  // SIMDe, and what its version lacks
 #define MAXELEM_AVX512
@@ -13,7 +15,7 @@
 #else
 #define MAXELEM_AVX512_NAME Avx512Emulated
 #endif
-#elif defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#elif defined(MAXELEM_X86)
 // GCC 12 warns of the undefined vectors that its own AVX-512 intrinsics start from.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -38,7 +40,7 @@
 // the mask registers, 64-bit ones scan_avx512.cpp's. Test and fuzz builds for 64-bit processors
 // also compile the 32-bit shape, emulated (MAXELEM_MASK_REGISTERS set by CMake, and the name above
 // set to tell it apart).
-#if !defined(MAXELEM_MASK_REGISTERS) && (defined(__i386__) || defined(_M_IX86))
+#if !defined(MAXELEM_MASK_REGISTERS) && defined(MAXELEM_X86) && !defined(MAXELEM_X86_64)
 #define MAXELEM_MASK_REGISTERS 1
 #endif
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "x86.h"
+
 namespace maxelem::convert {
 
 /// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::Fn stores
@@ -24,7 +26,7 @@ constexpr std::size_t kReadBefore = 32;
 /// The implementations; all give the same values. The portable one is the reference.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                      unsigned& most);
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#ifdef MAXELEM_X86
 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                  unsigned& most);
 std::size_t Avx512(const char* p, const std::uint32_t* edges, std::size_t words, int* values,

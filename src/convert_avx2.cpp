@@ -4,7 +4,7 @@
 // it.
 #include "convert.h"
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#ifdef MAXELEM_X86
 #include <immintrin.h>
 
 #include <array>

@@ -56,7 +56,7 @@ MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::siz
   if constexpr (kMost == 8) return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
   // The first eight, times 10^8, and the last.
   x = _mm_add_epi64(_mm_mul_epu32(x, _mm_set_epi32(0, 0, 0, 100000000)), _mm_srli_epi64(x, 32));
-#if defined(__x86_64__) || defined(_M_X64) || defined(MAXELEM_SIMDE)
+#if defined(MAXELEM_X86_64) || defined(MAXELEM_SIMDE)
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(x));
 #else
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x)) |

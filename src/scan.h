@@ -7,6 +7,7 @@
 #include <span>
 
 #include "convert.h"
+#include "x86.h"
 
 namespace maxelem::scan {
 
@@ -165,8 +166,7 @@ void Use(const Kernel& k);
 
 /// The implementations, each in a file of its own. The portable one is the reference.
 Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
-#define MAXELEM_X86 1
+#ifdef MAXELEM_X86
 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);

@@ -65,7 +65,7 @@ constexpr auto kRows = [] {
 // turn the rounds of stores into branches on the mask running out.
 struct Tzcnt {
   MAXELEM_AVX2 static unsigned Of(Register x) {
-#if defined(__x86_64__) || defined(_M_X64)
+#ifdef MAXELEM_X86_64
     return static_cast<unsigned>(_tzcnt_u64(x));
 #else
     return _tzcnt_u32(x);

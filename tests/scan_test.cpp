@@ -90,7 +90,7 @@ TEST(Scan, KernelsThatRun) {
 #ifdef MAXELEM_EXPECT_EMULATED
   EXPECT_EQ(emulated, MAXELEM_EXPECT_EMULATED);
 #endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(MAXELEM_NO_AVX512)
+#if defined(__GNUC__) && defined(MAXELEM_X86) && !defined(MAXELEM_NO_AVX512)
   // Where the processor and the system allow AVX-512, the native kernel must be among them.
   const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
