@@ -4,12 +4,14 @@
 
 #include <algorithm>  // std::min
 #include <array>
+#include <bit>  // std::countr_zero
 #include <cerrno>
 #include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
 
 #include "convert.h"
+#include "load.h"
 
 namespace {
 
@@ -61,6 +63,39 @@ std::uint64_t CountLf(const char* a, const char* b) {
     n += m;
   }
   return n;
+}
+
+// Runs of bytes that leave a long word's verdict as it is, for the byte-at-a-time reader, taken 8
+// bytes at a time: zeros, while its value is still 0, and digits, once it is out of range. Each
+// returns the end of the run that starts at s, or e.
+constexpr std::uint64_t kZeros = 0x3030303030303030;
+
+const char* SkipZeros(const char* s, const char* e) {
+  // 32 bytes a round while all are zeros, and then the round that finds the run's end.
+  while (e - s >= 32 &&
+         ((maxelem::Load8(s) ^ kZeros) | (maxelem::Load8(s + 8) ^ kZeros) |
+          (maxelem::Load8(s + 16) ^ kZeros) | (maxelem::Load8(s + 24) ^ kZeros)) == 0) {
+    s += 32;
+  }
+  for (; e - s >= 8; s += 8) {
+    const std::uint64_t other = maxelem::Load8(s) ^ kZeros;  // nonzero in the bytes not '0'
+    if (other != 0) return s + std::countr_zero(other) / 8;
+  }
+  while (s != e && *s == '0') ++s;
+  return s;
+}
+
+const char* SkipDigits(const char* s, const char* e) {
+  for (; e - s >= 8; s += 8) {
+    // A byte's digit less '0' is at most 9, and only a byte over 9 gets its top bit from the sum
+    // or from itself; no byte's sum carries into the next.
+    const std::uint64_t d = maxelem::Load8(s) ^ kZeros;
+    const std::uint64_t other = (((d & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | d) &
+                                0x8080808080808080;  // the top bit of each byte not a digit
+    if (other != 0) return s + std::countr_zero(other) / 8;
+  }
+  while (s != e && IsDigit(*s)) ++s;
+  return s;
 }
 
 }  // namespace
@@ -147,48 +182,67 @@ std::size_t Enor::Source::Decode() {
   }
 }
 
-// Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
-// message need, so that a word of any length takes constant memory.
+// Reads the word at p, across block reads, keeping only what its verdict and its message need,
+// so that a word of any length takes constant memory. Its first bytes go one at a time; past
+// those that a message shows, a run that changes nothing goes 8 bytes at a time (SkipZeros,
+// SkipDigits), so that a long run of leading zeros takes about as long as the kernels take.
 void Enor::Source::ReadWord() {
   const std::uint64_t at = lines.At(p);
-  std::string shown;
-  std::uint64_t len = 0;
+  std::array<char, kShown> head;  // the word's first bytes, for its message
+  std::uint64_t len = 0;          // bytes of the word read
   std::uint64_t v = 0;
   bool neg = false;
   bool digits = false;
   bool bad = false;
   bool big = false;
-  for (;;) {
-    if (p == pend && !Refill()) break;
-    const char c = *p;
-    if (IsSpace(c)) break;
-    if (len == kShown) {
-      shown += "...";
-      if (bad) break;  // the verdict and the message are settled: read no further
-    }
-    if (len < kShown) AppendShown(shown, c);
-    ++len;
-    ++p;
-    if (IsDigit(c)) {
-      digits = true;
-      if (!big) {
-        v = v * 10 + static_cast<unsigned>(c - '0');
-        big = v > kLimit;
+  bool ended = false;  // at the whitespace after the word
+  // A bad word is read up to one byte past those shown, which tells whether it is longer: the
+  // verdict and the message are then settled.
+  while (!ended && !(bad && len > kShown) && (p != pend || Refill())) {
+    // The block's part of the word, from locals that no call can change.
+    const char* s = p;
+    const char* const e = pend;
+    while (s != e) {
+      if (len > kShown) {
+        if (bad) break;
+        if (v == 0 || big) {
+          const char* const q = big ? SkipDigits(s, e) : SkipZeros(s, e);
+          len += static_cast<std::uint64_t>(q - s);
+          s = q;
+          if (s == e) break;
+        }
       }
-    } else if (len == 1 && (c == '-' || c == '+')) {
-      neg = c == '-';
-    } else {
-      bad = true;
+      const char c = *s;
+      if (IsSpace(c)) {
+        ended = true;
+        break;
+      }
+      if (len < kShown) head[static_cast<std::size_t>(len)] = c;
+      ++len;
+      ++s;
+      if (IsDigit(c)) {
+        digits = true;
+        if (!big) {
+          v = v * 10 + static_cast<unsigned>(c - '0');
+          big = v > kLimit;
+        }
+      } else if (len == 1 && (c == '-' || c == '+')) {
+        neg = c == '-';
+      } else {
+        bad = true;
+      }
     }
+    p = s;
   }
   if (!err.empty()) {
     end = true;  // a read failed inside the word
-  } else if (bad || !digits) {
-    Fail(at, "not an integer", shown);
-  } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
-    Fail(at, "out of range", shown);
-  } else {
+  } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
     akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
+  } else {
+    std::string shown;
+    for (std::size_t i = 0; i < len && i < kShown; ++i) AppendShown(shown, head[i]);
+    if (len > kShown) shown += "...";
+    Fail(at, bad || !digits ? "not an integer" : "out of range", shown);
   }
 }
 
