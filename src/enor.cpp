@@ -234,6 +234,7 @@ void Enor::Source::ReadWord() {
     }
     p = s;
   }
+  lines.counted = p;  // a word holds no line feed: its bytes need no count
   if (!err.empty()) {
     end = true;  // a read failed inside the word
   } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
