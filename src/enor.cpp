@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>  // std::countr_zero
 #include <cerrno>
+#include <cstring>  // std::memcpy
 #include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
@@ -65,7 +66,7 @@ std::uint64_t CountLf(const char* a, const char* b) {
   return n;
 }
 
-// Runs of bytes that leave a long word's verdict as it is, for the byte-at-a-time reader, taken 8
+// Runs of bytes that leave a word's verdict as it is, for the byte-at-a-time reader, taken 8
 // bytes at a time: zeros, while its value is still 0, and digits, once it is out of range. Each
 // returns the end of the run that starts at s, or e.
 constexpr std::uint64_t kZeros = 0x3030303030303030;
@@ -173,6 +174,12 @@ std::size_t Enor::Source::Decode() {
     lines.before += found.lines;
     if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
       p = lines.counted = base + *q;
+      // A word with 64 bytes or more in the group is ReadWord's at once, rather than scanned
+      // again: if valid, it is mostly leading zeros, which that reader takes faster.
+      if (limit - *q >= 64) {
+        refused = true;
+        return got;
+      }
       // From its start, a new group may hold all of it, unless it already started this one.
       if (got > 0 || *q == 0) return got;
       continue;
@@ -183,9 +190,9 @@ std::size_t Enor::Source::Decode() {
 }
 
 // Reads the word at p, across block reads, keeping only what its verdict and its message need,
-// so that a word of any length takes constant memory. Its first bytes go one at a time; past
-// those that a message shows, a run that changes nothing goes 8 bytes at a time (SkipZeros,
-// SkipDigits), so that a long run of leading zeros takes about as long as the kernels take.
+// so that a word of any length takes constant memory. A run of bytes that changes nothing but the
+// bytes shown goes 8 bytes at a time (SkipZeros, SkipDigits), and the rest one at a time, so that
+// a long run of leading zeros takes about as long as the kernels take for words within a group.
 void Enor::Source::ReadWord() {
   const std::uint64_t at = lines.At(p);
   std::array<char, kShown> head;  // the word's first bytes, for its message
@@ -203,14 +210,19 @@ void Enor::Source::ReadWord() {
     const char* s = p;
     const char* const e = pend;
     while (s != e) {
-      if (len > kShown) {
-        if (bad) break;
-        if (v == 0 || big) {
-          const char* const q = big ? SkipDigits(s, e) : SkipZeros(s, e);
-          len += static_cast<std::uint64_t>(q - s);
-          s = q;
-          if (s == e) break;
+      if (bad) {
+        if (len > kShown) break;
+      } else if (v == 0 || big) {
+        const char* const q = big ? SkipDigits(s, e) : SkipZeros(s, e);
+        const auto n = static_cast<std::size_t>(q - s);
+        if (len < kShown) {
+          const auto from = static_cast<std::size_t>(len);
+          std::memcpy(head.data() + from, s, std::min(n, head.size() - from));
         }
+        digits = digits || n != 0;
+        len += n;
+        s = q;
+        if (s == e) break;
       }
       const char c = *s;
       if (IsSpace(c)) {
