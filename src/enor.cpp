@@ -144,13 +144,15 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // converted from its own two edges alone, and the processor overlaps the conversions of many
 // words. Every word in range that ends inside the group is converted there, whatever its
 // leading zeros. What is left to ReadWord, outside this loop, is a word across the block's end,
-// one longer than a group, and a bad or out-of-range word, which ends the enumeration.
+// one longer than a group, one that runs past its group with 64 bytes or more in it (a valid
+// word that long is mostly leading zeros, which ReadWord takes 8 bytes at a time), and a bad or
+// out-of-range word, which ends the enumeration.
 //
 // No byte is scanned twice: each group starts where the last one's words were all taken, at
-// the start of a word that runs past it (so only that word's own bytes are scanned again), or
-// right after a word that ReadWord took, which began in a group of its own (a word across the
-// block's end, or one longer than a group: either way nothing after it was scanned yet). Only a
-// bad word's group is scanned again from the word on, once, just before the enumeration ends.
+// the start of a word that runs past it with fewer than 64 bytes in it (so only those bytes are
+// scanned again), or right after a word that ReadWord took, which ran past the group where it
+// started, or across the block's end: either way nothing after it was scanned yet. Only a bad
+// word's group is scanned again from the word on, once, just before the enumeration ends.
 std::size_t Enor::Source::Decode() {
   std::array<std::uint32_t, maxelem::scan::kGroup + 8>
       edge;  // and slack for the kernel's last stores
