@@ -4,12 +4,15 @@
 
 #include <algorithm>  // std::min
 #include <array>
+#include <bit>  // std::countr_zero
 #include <cerrno>
+#include <cstring>  // std::memcpy
 #include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
 
 #include "convert.h"
+#include "load.h"
 #include "source.h"
 
 namespace maxelem {
@@ -100,6 +103,38 @@ std::uint64_t CountLf(const char* a, const char* b) {
   return n;
 }
 
+// Runs of bytes that leave a word's verdict as it is, for the byte-at-a-time reader, taken 8
+// bytes at a time: zeros, while its value is still 0, and digits, once it is out of range. Each
+// returns the end of the run that starts at s, or e.
+constexpr std::uint64_t kZeros = 0x3030303030303030;
+
+const char* SkipZeros(const char* s, const char* e) {
+  // 32 bytes a round while all are zeros, and then the round that finds the run's end.
+  while (e - s >= 32 && ((Load8(s) ^ kZeros) | (Load8(s + 8) ^ kZeros) | (Load8(s + 16) ^ kZeros) |
+                         (Load8(s + 24) ^ kZeros)) == 0) {
+    s += 32;
+  }
+  for (; e - s >= 8; s += 8) {
+    const std::uint64_t other = Load8(s) ^ kZeros;  // nonzero in the bytes not '0'
+    if (other != 0) return s + std::countr_zero(other) / 8;
+  }
+  while (s != e && *s == '0') ++s;
+  return s;
+}
+
+const char* SkipDigits(const char* s, const char* e) {
+  for (; e - s >= 8; s += 8) {
+    // A byte's digit less '0' is at most 9, and only a byte over 9 gets its top bit from the sum
+    // or from itself; no byte's sum carries into the next.
+    const std::uint64_t d = Load8(s) ^ kZeros;
+    const std::uint64_t other = (((d & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | d) &
+                                0x8080808080808080;  // the top bit of each byte not a digit
+    if (other != 0) return s + std::countr_zero(other) / 8;
+  }
+  while (s != e && IsDigit(*s)) ++s;
+  return s;
+}
+
 }  // namespace
 
 const std::error_category& category() noexcept {
@@ -172,13 +207,15 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // converted from its own two edges alone, and the processor overlaps the conversions of many
 // words. Every word in range that ends inside the group is converted there, whatever its
 // leading zeros. What is left to ReadWord, outside this loop, is a word across the block's end,
-// one longer than a group, and a bad or out-of-range word, which ends the enumeration.
+// one longer than a group, one that runs past its group with 64 bytes or more in it (a valid
+// word that long is mostly leading zeros, which ReadWord takes 8 bytes at a time), and a bad or
+// out-of-range word, which ends the enumeration.
 //
 // No byte is scanned twice: each group starts where the last one's words were all taken, at
-// the start of a word that runs past it (so only that word's own bytes are scanned again), or
-// right after a word that ReadWord took, which began in a group of its own (a word across the
-// block's end, or one longer than a group: either way nothing after it was scanned yet). Only a
-// bad word's group is scanned again from the word on, once, just before the enumeration ends.
+// the start of a word that runs past it with fewer than 64 bytes in it (so only those bytes are
+// scanned again), or right after a word that ReadWord took, which ran past the group where it
+// started, or across the block's end: either way nothing after it was scanned yet. Only a bad
+// word's group is scanned again from the word on, once, just before the enumeration ends.
 std::size_t Enor::Source::Decode() {
   std::array<std::uint32_t, maxelem::scan::kGroup + 8>
       edge;  // and slack for the kernel's last stores
@@ -202,6 +239,12 @@ std::size_t Enor::Source::Decode() {
     lines.before += found.lines;
     if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
       p = lines.counted = base + *q;
+      // A word with 64 bytes or more in the group is ReadWord's at once, rather than scanned
+      // again: if valid, it is mostly leading zeros, which that reader takes faster.
+      if (limit - *q >= 64) {
+        refused = true;
+        return got;
+      }
       // From its start, a new group may hold all of it, unless it already started this one.
       if (got > 0 || *q == 0) return got;
       continue;
@@ -211,48 +254,73 @@ std::size_t Enor::Source::Decode() {
   }
 }
 
-// Reads the word at p byte by byte, across block reads, keeping only what its verdict and its
-// message need, so that a word of any length takes constant memory.
+// Reads the word at p, across block reads, keeping only what its verdict and its message need,
+// so that a word of any length takes constant memory. A run of bytes that changes nothing but the
+// bytes shown goes 8 bytes at a time (SkipZeros, SkipDigits), and the rest one at a time, so that
+// a long run of leading zeros takes about as long as the kernels take for words within a group.
 void Enor::Source::ReadWord() {
   const std::uint64_t at = lines.At(p);
-  std::string shown;
-  std::uint64_t len = 0;
+  std::array<char, kShown> head;  // the word's first bytes, for its message
+  std::uint64_t len = 0;          // bytes of the word read
   std::uint64_t v = 0;
   bool neg = false;
   bool digits = false;
   bool bad = false;
   bool big = false;
-  for (;;) {
-    if (p == pend && !Refill()) break;
-    const char c = *p;
-    if (IsSpace(c)) break;
-    if (len == kShown) {
-      shown += "...";
-      if (bad) break;  // the verdict and the message are settled: read no further
-    }
-    if (len < kShown) AppendShown(shown, c);
-    ++len;
-    ++p;
-    if (IsDigit(c)) {
-      digits = true;
-      if (!big) {
-        v = v * 10 + static_cast<unsigned>(c - '0');
-        big = v > kLimit;
+  bool ended = false;  // at the whitespace after the word
+  // A bad word is read up to one byte past those shown, which tells whether it is longer: the
+  // verdict and the message are then settled.
+  while (!ended && !(bad && len > kShown) && (p != pend || Refill())) {
+    // The block's part of the word, from locals that no call can change.
+    const char* s = p;
+    const char* const e = pend;
+    while (s != e) {
+      if (bad) {
+        if (len > kShown) break;
+      } else if (v == 0 || big) {
+        const char* const q = big ? SkipDigits(s, e) : SkipZeros(s, e);
+        const auto n = static_cast<std::size_t>(q - s);
+        if (len < kShown) {
+          const auto from = static_cast<std::size_t>(len);
+          std::memcpy(head.data() + from, s, std::min(n, head.size() - from));
+        }
+        digits = digits || n != 0;
+        len += n;
+        s = q;
+        if (s == e) break;
       }
-    } else if (len == 1 && (c == '-' || c == '+')) {
-      neg = c == '-';
-    } else {
-      bad = true;
+      const char c = *s;
+      if (IsSpace(c)) {
+        ended = true;
+        break;
+      }
+      if (len < kShown) head[static_cast<std::size_t>(len)] = c;
+      ++len;
+      ++s;
+      if (IsDigit(c)) {
+        digits = true;
+        if (!big) {
+          v = v * 10 + static_cast<unsigned>(c - '0');
+          big = v > kLimit;
+        }
+      } else if (len == 1 && (c == '-' || c == '+')) {
+        neg = c == '-';
+      } else {
+        bad = true;
+      }
     }
+    p = s;
   }
+  lines.counted = p;  // a word holds no line feed: its bytes need no count
   if (!err.empty()) {
     end = true;  // a read failed inside the word
-  } else if (bad || !digits) {
-    Fail(at, errc::not_an_integer, shown);
-  } else if (big || v > kLimit - static_cast<unsigned>(!neg)) {
-    Fail(at, errc::out_of_range, shown);
-  } else {
+  } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
     akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
+  } else {
+    std::string shown;
+    for (std::size_t i = 0; i < len && i < kShown; ++i) AppendShown(shown, head[i]);
+    if (len > kShown) shown += "...";
+    Fail(at, bad || !digits ? errc::not_an_integer : errc::out_of_range, shown);
   }
 }
 

@@ -863,3 +863,79 @@ TEST(EnorDifferential, ChunksWithEdgesAtTheStoresBounds) {
 }
 
 }  // namespace
+
+// Long words of leading zeros: the byte-at-a-time reader takes its runs of zeros, and of digits
+// once a word is out of range, 8 and 32 bytes at a time past the bytes a message shows.
+namespace {
+
+std::string Zeros(std::size_t n) { return std::string(n, '0'); }
+
+// Words that end their runs at and past the 40 bytes shown, longer than a group and than a
+// block, valid or not: a sign, zeros, digits, then digits again or a byte that is not one.
+const std::string kZeroWords[] = {
+    Zeros(41) + "5",
+    "+" + Zeros(100) + "1",
+    "-" + Zeros(100),
+    Zeros(scan::kGroup + 76) + "2147483647",
+    "-" + Zeros(4000) + "2147483648",
+    Zeros(enor::kBlock + 3) + "12",
+    Zeros(100) + "2147483648",
+    "-" + Zeros(70) + "2147483649",
+    Zeros(60) + "1" + Zeros(100),
+    Zeros(60) + "1" + Zeros(100) + "x",
+    Zeros(60) + std::string(50, '9') + ":",
+    Zeros(60) + std::string(50, '9') + "/5",
+    Zeros(70) + "x" + Zeros(100),
+    Zeros(45) + "-5",
+    Zeros(47) + "\xff",
+    Zeros(39) + "/",
+};
+
+// Each word across the first block edge, its part before the edge of each length that meets a
+// bound (a round of 8 or 32 bytes, the bytes shown, the word's end), then whitespace of each
+// kind, a value or the end of the file.
+TEST(EnorLongZeros, WordsAcrossBlockEdge) {
+  for (const std::string& word : kZeroWords) {
+    std::vector<std::size_t> backs;
+    for (const std::size_t b : {0u, 1u, 7u, 8u, 9u, 31u, 32u, 33u, 40u, 41u, 42u, 49u, 73u, 74u}) {
+      if (b <= word.size()) backs.push_back(b);
+    }
+    for (const std::size_t b : {2u, 1u, 0u})
+      backs.push_back(std::min(word.size(), enor::kBlock) - b);
+    for (const std::size_t back : backs) {
+      std::string filler(enor::kBlock - back, ' ');
+      for (std::size_t i = 0; i + 2 < filler.size(); i += 9) filler[i] = '7';
+      for (const char* tail : {"", "\n", "\t5", "\r\n-5 "}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "word '" << reference::Show(word) << "' of " << word.size()
+                     << " bytes, back " << back << " tail '" << reference::Show(tail) << "'");
+        ExpectSameAsReference(filler + word + tail);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+// Valid words longer than a group, one a line, with every length of zeros over 32 bytes in turn,
+// so that their runs end at each byte of a round and the words cross the block edges at many
+// places; in UTF-8 and in UTF-16, whose blocks end elsewhere in the text.
+TEST(EnorLongZeros, RunsEndingAtEachByteOfARound) {
+  std::string text;
+  std::size_t values = 0;
+  for (std::size_t n = scan::kGroup; n < scan::kGroup + 64; ++n) {
+    for (const char* sign : {"", "-", "+"}) {
+      text += sign + Zeros(n) + std::to_string(n * 7919) + "\n";
+      text += sign + Zeros(n) + "\n";
+      values += 2;
+    }
+  }
+  ASSERT_GT(text.size(), 2 * enor::kBlock);
+  ExpectWholeFileAsReference(text, values);
+  const std::u16string units = Utf16FromUtf8(text).value();
+  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+    SCOPED_TRACE(NameOf(order));
+    ExpectWholeFileAsReference(Utf16File(units, order), values);
+  }
+}
+
+}  // namespace
