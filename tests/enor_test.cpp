@@ -384,10 +384,18 @@ TEST(Enor, Utf16WordsAcrossBlockEdges) {
 // group and a word across the first block's edge (both read byte by byte, and followed by a line
 // feed). Blanks before the run put the word at every offset of a 64-byte chunk, and for two runs
 // at every offset of a group. Each file is read in UTF-8 and in UTF-16, with each kernel.
+//
+// Every file of the start across the block edge holds its first block of blanks, which each
+// kernel reads again, the emulated ones slowly: at every offset, its files took half a minute.
+// Its runs take 0 to 16 blanks only, every offset of a 16-byte part and one more: the offsets of
+// a chunk and a group matter to the kernels, which start their group after the word just as they
+// start one at the text's start for the other starts, and what this start adds is the count
+// carried across the block's edge by the byte-at-a-time reader.
 struct Start {
   std::string name;
   std::string text;
   std::vector<int> values;
+  std::size_t most_blanks;  // of a run: the run's offsets, less where they are more than this
 };
 
 void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
@@ -417,7 +425,7 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
   const Start& start = GetParam();
   const TempDir dir;
   for (const Run& run : kRuns) {
-    for (std::size_t blanks = 0; blanks < run.offsets; ++blanks) {
+    for (std::size_t blanks = 0; blanks < std::min(run.offsets, start.most_blanks + 1); ++blanks) {
       const std::string text = start.text + std::string(blanks, ' ') + std::string(run.feeds, '\n');
       const auto line = std::count(text.begin(), text.end(), '\n') + 1;
       for (const Last& last : kLast) {
@@ -441,13 +449,15 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, EnorLines,
-                         ::testing::Values(Start{"no_word", "", {}},
+                         ::testing::Values(Start{"no_word", "", {}, scan::kGroup},
                                            Start{"word_longer_than_a_group",
                                                  "+" + std::string(scan::kGroup + 5, '0') + "5\n",
-                                                 {5}},
+                                                 {5},
+                                                 scan::kGroup},
                                            Start{"word_across_the_block_edge",
                                                  std::string(Enor::kBlock - 3, ' ') + "-12345\n",
-                                                 {-12345}}),
+                                                 {-12345},
+                                                 16}),
                          [](const auto& p) { return p.param.name; });
 
 }  // namespace
