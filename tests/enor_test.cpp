@@ -807,6 +807,80 @@ TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
   }
 }
 
+// Rounds of 16 words of 1 to 4 bytes, as the AVX-512 converter takes them while they span at
+// most 128 bytes from 4 bytes before the first one's end: two 64-byte loads, the last 64 bytes
+// only from a span of 65 on, and a byte permute from them into each word's lane of 4 bytes. So
+// each row is 16 words of one kind with the fewest blanks between them that the kind allows, and
+// `extra` blanks more before word `at`: its spans run over every value from the kind's least to
+// the bound and two past it, and its words' bytes lie at every place of the two loads, place 64
+// and the last among them. The kinds fill the bytes of a word's lane that are not its own with
+// blanks, digits of the word before, and its sign (`-5 7`, `+5 7`). The same rows after a first
+// word that moves each block's loop up, for the other converters' rounds, whose lanes hold the
+// 4 or 16 bytes before a word's end: their words too are each at every place of a round.
+TEST(EnorDifferential, RoundsOfShortWords) {
+  static_assert(Enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
+  struct Kind {
+    std::string name;
+    std::function<std::string(std::size_t)> word;  // word i of the 16
+  };
+  const auto digit = [](std::size_t i) { return std::string(1, static_cast<char>('1' + i % 9)); };
+  std::vector<Kind> kinds = {
+      {"-5 7", [&](std::size_t i) { return i % 2 == 0 ? "-" + digit(i) : digit(i); }},
+      {"+5 7", [&](std::size_t i) { return i % 2 == 0 ? "+" + digit(i) : digit(i); }},
+      {"7 -5", [&](std::size_t i) { return i % 2 == 1 ? "-" + digit(i) : digit(i); }}};
+  for (std::size_t n = 1; n <= 4; ++n) {
+    kinds.push_back(
+        {std::to_string(n) + " digits", [n](std::size_t i) { return WordAt(n, i, false); }});
+    if (n > 1) {
+      kinds.push_back({std::to_string(n) + " bytes with a minus",
+                       [n](std::size_t i) { return WordAt(n, i, true); }});
+    }
+  }
+  const TempDir dir;
+  for (const std::string& mover : bounds::Movers()) {
+    // The spans matter to the loop for up to 4 digits; for the others, blanks enough to move the
+    // bytes before a word across a lane of 16.
+    const bool shorts = LoopOf(mover.size()) == 4;
+    std::vector<Row> rows;
+    for (const Kind& kind : kinds) {
+      std::vector<std::string> words;
+      std::size_t least = 4;  // the span: from 4 bytes before the first word's end to the last's
+      for (std::size_t i = 0; i < 16; ++i) {
+        words.push_back(kind.word(i));
+        if (i > 0) least += 1 + words[i].size();
+      }
+      const std::size_t most = shorts ? 130 : least + 16;
+      for (std::size_t span = least; span <= most; ++span) {
+        const std::size_t extra = span - least;
+        for (std::size_t lead = 0; lead <= extra; ++lead) {
+          Row r{"", "", 16};
+          for (std::size_t i = 0; i < 16; ++i) {
+            const std::size_t blanks = i == 1 ? lead : i == 15 ? extra - lead : 0;
+            r.text += ' ' + std::string(blanks, ' ') + words[i];
+          }
+          // Place 64 from 4 bytes before the first word's end, one past the first load.
+          const char at64 = r.text[64 + 1 + words[0].size() - 4];
+          if (lead != 0 && lead != extra && at64 == ' ') continue;
+          if (rows.size() % (Enor::kBlock / scan::kGroup) == 0) {  // a block's first row
+            Row m{mover, "the mover '" + mover + "'", 1};
+            m.text.resize(scan::kGroup - 1, ' ');
+            rows.push_back({m.text + '\n', m.label, 1});
+          }
+          r.label =
+              bounds::Cat({kind.name, ", span ", std::to_string(span), ", ", std::to_string(lead),
+                           " more blanks before word 1 and ", std::to_string(extra - lead),
+                           " before word 15, mover '", mover, "'"});
+          r.text.resize(scan::kGroup - 1, ' ');
+          r.text += '\n';
+          rows.push_back(r);
+        }
+      }
+    }
+    ExpectRowsAsReference(rows, dir);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 // A 64-byte chunk with exactly `edges` word edges, given whether the byte before it is in a word
 // (`in`, which it then says of the chunk's last byte): bytes that change from word to
 // whitespace and back, packed at the chunk's start or its end, and the rest the same as the byte
