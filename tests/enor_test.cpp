@@ -809,14 +809,15 @@ TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
 
 // Rounds of 16 words of 1 to 4 bytes, as the AVX-512 converter takes them while they span at
 // most 128 bytes from 4 bytes before the first one's end: two 64-byte loads, the last 64 bytes
-// only from a span of 65 on, and a byte permute from them into each word's lane of 4 bytes. So
-// each row is 16 words of one kind with the fewest blanks between them that the kind allows, and
-// `extra` blanks more before word `at`: its spans run over every value from the kind's least to
-// the bound and two past it, and its words' bytes lie at every place of the two loads, place 64
-// and the last among them. The kinds fill the bytes of a word's lane that are not its own with
-// blanks, digits of the word before, and its sign (`-5 7`, `+5 7`). The same rows after a first
-// word that moves each block's loop up, for the other converters' rounds, whose lanes hold the
-// 4 or 16 bytes before a word's end: their words too are each at every place of a round.
+// only from a span of 65 on, and a byte permute from them into each word's lane of 4 bytes. Each
+// row is 16 words of one kind, with the fewest blanks between them and `extra` more, split
+// between the gaps before words 1 and 15: its spans run over every value from the kind's least
+// to the bound and two past it; at each span, one row has all the extra blanks in the first gap,
+// one in the last, and one for each split that puts a byte of a word at place 64, the first of
+// the second load. The last byte of the span is always a word's. The kinds fill the bytes of a
+// word's lane that are not its own with blanks, digits of the word before, or its sign (`-5 7`,
+// `+5 7`). The same rows after a first word that moves each block's loop up, for the other
+// converters' rounds, whose lanes hold the 4 or 16 bytes before a word's end.
 TEST(EnorDifferential, RoundsOfShortWords) {
   static_assert(Enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
   struct Kind {
