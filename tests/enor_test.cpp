@@ -860,8 +860,9 @@ TEST(EnorDifferential, RoundsOfShortWords) {
             r.text += ' ' + std::string(blanks, ' ') + words[i];
           }
           // Place 64 from 4 bytes before the first word's end, one past the first load.
-          const char at64 = r.text[64 + 1 + words[0].size() - 4];
-          if (lead != 0 && lead != extra && at64 == ' ') continue;
+          const std::size_t at64 = 64 + 1 + words[0].size() - 4;
+          const bool word64 = at64 < r.text.size() && r.text[at64] != ' ';
+          if (lead != 0 && lead != extra && !word64) continue;
           if (rows.size() % (Enor::kBlock / scan::kGroup) == 0) {  // a block's first row
             Row m{mover, "the mover '" + mover + "'", 1};
             m.text.resize(scan::kGroup - 1, ' ');
