@@ -385,10 +385,18 @@ TEST(Enor, Utf16WordsAcrossBlockEdges) {
 // group and a word across the first block's edge (both read byte by byte, and followed by a line
 // feed). Blanks before the run put the word at every offset of a 64-byte chunk, and for two runs
 // at every offset of a group. Each file is read in UTF-8 and in UTF-16, with each kernel.
+//
+// Every file of the start across the block edge holds its first block of blanks, which each
+// kernel reads again, the emulated ones slowly: at every offset, its files took half a minute.
+// Its runs take 0 to 16 blanks only, every offset of a 16-byte part and one more: the offsets of
+// a chunk and a group matter to the kernels, which start their group after the word just as they
+// start one at the text's start for the other starts, and what this start adds is the count
+// carried across the block's edge by the byte-at-a-time reader.
 struct Start {
   std::string name;
   std::string text;
   std::vector<int> values;
+  std::size_t most_blanks;  // of a run: the run's offsets, less where they are more than this
 };
 
 void PrintTo(const Start& s, std::ostream* os) { *os << s.name; }
@@ -418,7 +426,7 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
   const Start& start = GetParam();
   const TempDir dir;
   for (const Run& run : kRuns) {
-    for (std::size_t blanks = 0; blanks < run.offsets; ++blanks) {
+    for (std::size_t blanks = 0; blanks < std::min(run.offsets, start.most_blanks + 1); ++blanks) {
       const std::string text = start.text + std::string(blanks, ' ') + std::string(run.feeds, '\n');
       const auto line = std::count(text.begin(), text.end(), '\n') + 1;
       for (const Last& last : kLast) {
@@ -442,13 +450,15 @@ TEST_P(EnorLines, LineOfTheLastWordAfterRunsOfLineFeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, EnorLines,
-                         ::testing::Values(Start{"no_word", "", {}},
+                         ::testing::Values(Start{"no_word", "", {}, scan::kGroup},
                                            Start{"word_longer_than_a_group",
                                                  "+" + std::string(scan::kGroup + 5, '0') + "5\n",
-                                                 {5}},
+                                                 {5},
+                                                 scan::kGroup},
                                            Start{"word_across_the_block_edge",
                                                  std::string(enor::kBlock - 3, ' ') + "-12345\n",
-                                                 {-12345}}),
+                                                 {-12345},
+                                                 16}),
                          [](const auto& p) { return p.param.name; });
 
 }  // namespace
@@ -794,6 +804,82 @@ TEST(EnorDifferential, BytesBeforeWordsAtEveryPlaceOfARound) {
         ExpectRowsAsReference({MakeRow(mover, 0, befores[i], word, label)}, dir);
       }
     }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+// Rounds of 16 words of 1 to 4 bytes, as the AVX-512 converter takes them while they span at
+// most 128 bytes from 4 bytes before the first one's end: two 64-byte loads, the last 64 bytes
+// only from a span of 65 on, and a byte permute from them into each word's lane of 4 bytes. Each
+// row is 16 words of one kind, with the fewest blanks between them and `extra` more, split
+// between the gaps before words 1 and 15: its spans run over every value from the kind's least
+// to the bound and two past it; at each span, one row has all the extra blanks in the first gap,
+// one in the last, and one for each split that puts a byte of a word at place 64, the first of
+// the second load. The last byte of the span is always a word's. The kinds fill the bytes of a
+// word's lane that are not its own with blanks, digits of the word before, or its sign (`-5 7`,
+// `+5 7`). The same rows after a first word that moves each block's loop up, for the other
+// converters' rounds, whose lanes hold the 4 or 16 bytes before a word's end.
+TEST(EnorDifferential, RoundsOfShortWords) {
+  static_assert(enor::kBlock % scan::kGroup == 0, "each row's group starts where a block's does");
+  struct Kind {
+    std::string name;
+    std::function<std::string(std::size_t)> word;  // word i of the 16
+  };
+  const auto digit = [](std::size_t i) { return std::string(1, static_cast<char>('1' + i % 9)); };
+  std::vector<Kind> kinds = {
+      {"-5 7", [&](std::size_t i) { return i % 2 == 0 ? "-" + digit(i) : digit(i); }},
+      {"+5 7", [&](std::size_t i) { return i % 2 == 0 ? "+" + digit(i) : digit(i); }},
+      {"7 -5", [&](std::size_t i) { return i % 2 == 1 ? "-" + digit(i) : digit(i); }}};
+  for (std::size_t n = 1; n <= 4; ++n) {
+    kinds.push_back(
+        {std::to_string(n) + " digits", [n](std::size_t i) { return WordAt(n, i, false); }});
+    if (n > 1) {
+      kinds.push_back({std::to_string(n) + " bytes with a minus",
+                       [n](std::size_t i) { return WordAt(n, i, true); }});
+    }
+  }
+  const TempDir dir;
+  for (const std::string& mover : bounds::Movers()) {
+    // The spans matter to the loop for up to 4 digits; for the others, blanks enough to move the
+    // bytes before a word across a lane of 16.
+    const bool shorts = LoopOf(mover.size()) == 4;
+    std::vector<Row> rows;
+    for (const Kind& kind : kinds) {
+      std::vector<std::string> words;
+      std::size_t least = 4;  // the span: from 4 bytes before the first word's end to the last's
+      for (std::size_t i = 0; i < 16; ++i) {
+        words.push_back(kind.word(i));
+        if (i > 0) least += 1 + words[i].size();
+      }
+      const std::size_t most = shorts ? 130 : least + 16;
+      for (std::size_t span = least; span <= most; ++span) {
+        const std::size_t extra = span - least;
+        for (std::size_t lead = 0; lead <= extra; ++lead) {
+          Row r{"", "", 16};
+          for (std::size_t i = 0; i < 16; ++i) {
+            const std::size_t blanks = i == 1 ? lead : i == 15 ? extra - lead : 0;
+            r.text += ' ' + std::string(blanks, ' ') + words[i];
+          }
+          // Place 64 from 4 bytes before the first word's end, one past the first load.
+          const std::size_t at64 = 64 + 1 + words[0].size() - 4;
+          const bool word64 = at64 < r.text.size() && r.text[at64] != ' ';
+          if (lead != 0 && lead != extra && !word64) continue;
+          if (rows.size() % (enor::kBlock / scan::kGroup) == 0) {  // a block's first row
+            Row m{mover, "the mover '" + mover + "'", 1};
+            m.text.resize(scan::kGroup - 1, ' ');
+            rows.push_back({m.text + '\n', m.label, 1});
+          }
+          r.label =
+              bounds::Cat({kind.name, ", span ", std::to_string(span), ", ", std::to_string(lead),
+                           " more blanks before word 1 and ", std::to_string(extra - lead),
+                           " before word 15, mover '", mover, "'"});
+          r.text.resize(scan::kGroup - 1, ' ');
+          r.text += '\n';
+          rows.push_back(r);
+        }
+      }
+    }
+    ExpectRowsAsReference(rows, dir);
     if (::testing::Test::HasFailure()) return;
   }
 }
