@@ -18,23 +18,21 @@
 namespace maxelem {
 namespace {
 
-// The kernels read before and after the text, within the slack that Blocks leaves around it:
-// the converters up to 32 bytes back from a word's end, the finders whole 64-byte chunks, masking
-// off what lies past the text.
-static_assert(maxelem::Blocks::kFront >= 32 && maxelem::Blocks::kBack >= 64);
+// The kernels read before and after the text, within the slack that Blocks leaves around it.
+static_assert(Blocks::kFront >= convert::kReadBefore, "the converters read before a word's end");
+static_assert(Blocks::kBack >= scan::kReadPast, "the kernels read whole chunks past the text");
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
 using maxelem::convert::kLimit;
 
-// Whitespace: blank, and tab, line feed, vertical tab, form feed, carriage return (9 to 13); for
-// the byte-at-a-time reader.
+// Whitespace as a table of every byte, for the byte-at-a-time reader.
 constexpr auto kSpace = [] {
   std::array<bool, 256> t{};
-  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[static_cast<unsigned char>(c)] = true;
+  for (const char c : scan::bytes::kSpaces) t[static_cast<unsigned char>(c)] = true;
   return t;
 }();
 bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
-bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+using scan::bytes::IsDigit;
 
 // Appends a byte of a word as a message shows it: printable ASCII as it is, any other byte as
 // \xHH, so that a file can never send control sequences to the user's terminal.
@@ -182,19 +180,19 @@ Enor::Step Enor::Source::Advance(const int* at) {
   if (end) return {at, at, true};
   akt = *at;  // kept, since Decode writes over vals, and at the end the value stays
   for (;;) {
-    if (!refused) {
-      const std::size_t count = Decode();
-      if (count > 0) return {vals.data(), vals.data() + count - 1, false};
+    if (!word) {
+      const Decoded d = Decode();
+      word = d.stop == Stop::kWord;  // then ReadWord's, once the values before it are out
+      if (d.count > 0) return {vals.data(), vals.data() + d.count - 1, false};
+      if (d.stop == Stop::kEnd) {
+        if (Refill()) continue;
+        end = true;
+        return {&akt, &akt, true};
+      }
     }
-    if (p != pend) {
-      refused = false;
-      ReadWord();  // sets akt, or ends the enumeration at a failure
-      return {&akt, &akt, end};
-    }
-    if (!Refill()) {
-      end = true;
-      return {&akt, &akt, true};
-    }
+    word = false;
+    ReadWord();  // sets akt, or ends the enumeration at a failure
+    return {&akt, &akt, end};
   }
 }
 
@@ -216,14 +214,13 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // scanned again), or right after a word that ReadWord took, which ran past the group where it
 // started, or across the block's end: either way nothing after it was scanned yet. Only a bad
 // word's group is scanned again from the word on, once, just before the enumeration ends.
-std::size_t Enor::Source::Decode() {
-  std::array<std::uint32_t, maxelem::scan::kGroup + 8>
-      edge;  // and slack for the kernel's last stores
+Enor::Source::Decoded Enor::Source::Decode() {
+  std::array<std::uint32_t, scan::kEdgeRoom> edge;
   int* const values = vals.data();
   for (;;) {
     const char* const base = p;
-    const auto limit = std::min(static_cast<std::size_t>(pend - base), maxelem::scan::kGroup);
-    if (limit == 0) return 0;
+    const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
+    if (limit == 0) return {0, Stop::kEnd};
     if (lines.counted != base) lines.At(base);  // after ReadWord: the kernel counts from base on
     const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
@@ -232,25 +229,22 @@ std::size_t Enor::Source::Decode() {
     const std::uint32_t* const q = edge.data() + 2 * got;
     // A word the converter refused is ReadWord's, once the values before it are out.
     if (got != words) {
-      p = base + *q;   // its line feeds are counted from base when needed
-      refused = true;  // so that Advance does not scan the group again to find it
-      return got;
+      p = base + *q;  // its line feeds are counted from base when needed
+      return {got, Stop::kWord};
     }
     lines.before += found.lines;
     if (found.edges % 2 != 0) {  // a word that runs past the group, or a bad one
       p = lines.counted = base + *q;
       // A word with 64 bytes or more in the group is ReadWord's at once, rather than scanned
       // again: if valid, it is mostly leading zeros, which that reader takes faster.
-      if (limit - *q >= 64) {
-        refused = true;
-        return got;
-      }
+      if (limit - *q >= 64) return {got, Stop::kWord};
       // From its start, a new group may hold all of it, unless it already started this one.
-      if (got > 0 || *q == 0) return got;
+      if (got > 0) return {got, Stop::kMore};
+      if (*q == 0) return {0, Stop::kWord};
       continue;
     }
     p = lines.counted = base + limit;
-    if (got > 0) return got;
+    if (got > 0) return {got, Stop::kMore};
   }
 }
 
@@ -325,6 +319,7 @@ void Enor::Source::ReadWord() {
 }
 
 std::uint64_t Enor::Source::Lines::At(const char* x) {
+  MAXELEM_EXPECTS(x >= counted);
   before += CountLf(counted, x);
   counted = x;
   return before + 1;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>  // std::abort
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -12,6 +13,14 @@
 #include "blocks.h"
 #include "enor.h"
 #include "scan.h"
+
+// A function's precondition, checked in debug builds and in the tests' and fuzzers' builds of the
+// library (MAXELEM_CHECKED), where a broken one stops the program at once.
+#if !defined(NDEBUG) || defined(MAXELEM_CHECKED)
+#define MAXELEM_EXPECTS(c) ((c) ? static_cast<void>(0) : std::abort())
+#else
+#define MAXELEM_EXPECTS(c) static_cast<void>(0)
+#endif
 
 namespace maxelem {
 
@@ -34,8 +43,16 @@ struct Enor::Source {
   static constexpr std::size_t kBatch = scan::kGroup / 2;
 
   explicit Source(const std::string& filename);
+  // Where Decode stopped, besides the values it decoded: with more of the block's text to take,
+  // at a word that it leaves to ReadWord (p is at it), or at the end of the block's text.
+  enum class Stop { kMore, kWord, kEnd };
+  struct Decoded {
+    std::size_t count;  // values decoded into vals
+    Stop stop;
+  };
+
   Step Advance(const int* at);
-  std::size_t Decode();
+  Decoded Decode();
   bool Refill();
   void ReadWord();
   void Fail(std::uint64_t at, errc why, const std::string& shown);
@@ -58,7 +75,7 @@ struct Enor::Source {
   scan::Kernel kernel;         // what finds and converts words, chosen once
   const char* p = nullptr;     // next unread byte of the text
   const char* pend = nullptr;  // end of the text
-  bool refused = false;        // p is at a word that Decode left to ReadWord
+  bool word = false;           // p is at a word for ReadWord, after the values handed out
   unsigned most = 0;           // the converter's note on the block's words
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
@@ -67,7 +84,8 @@ struct Enor::Source {
   struct Lines {
     const char* counted = nullptr;
     std::uint64_t before = 0;
-    /// Counts the line feeds from counted up to x, in the same text; returns the line of x.
+    /// Counts the line feeds from counted up to x, in the same text and not before counted;
+    /// returns the line of x.
     std::uint64_t At(const char* x);
   } lines;
 
