@@ -58,7 +58,7 @@ bool AllZeros(const char* b, std::size_t r) {
 }
 
 // Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8), at most
-// 16 bytes in range (16), or in range whatever its length (32); returns the pair it stopped at.
+// 16 bytes in range (16), or in range whatever its length (32).
 // Called with a constant `most`, so that each copy has its own conversion only: the fewer the
 // digits, the fewer the multiplies, and up to 8 digits a value is always in range.
 inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const std::uint32_t* end,

@@ -27,7 +27,7 @@ namespace {
 // 4 bytes in a lane of its own, so that one set of vector steps converts all four, signs
 // included, and one store writes them; after ShortsByEight, the last words of a group and the four
 // of a round of eight that holds a longer word. Stops before the first round with a longer word,
-// which is then Take's; returns the pair it stopped at.
+// which is then Take's.
 MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
                                                const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8('0');
@@ -68,7 +68,7 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_
 // words. Each 128-bit lane takes four words, the low one words 0, 1, 4 and 5 and the high one
 // words 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives their ends, and a
 // permute puts the values back in order before the one store. Stops before the first round with
-// a longer word, which is then ShortsByFour' and Take's; returns the pair it stopped at.
+// a longer word, which is then ShortsByFour's and Take's.
 MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
                                                 const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8('0');
@@ -131,8 +131,7 @@ inline constexpr auto kKeep32 = [] {
 // long numbers: two words to a 256-bit vector, one 128-bit lane each, and the eights of all four
 // combined by one set of steps, signs and range checks included, and one store for the four. For
 // 32, the 16 bytes before each word's last 16 too, which must hold no digit but 0. Stops before
-// the first round with a word it cannot take, which is then Take's; returns the pair it stopped
-// at.
+// the first round with a word it cannot take, which is then Take's.
 template <unsigned kMost>
 MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                          const std::uint32_t* end, int*& values) {

@@ -31,7 +31,7 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
 // with the lengths spread over the lanes, into a mask that zeroes the other bytes as '0' is
 // taken off. The digits combine by multiply-adds, as many as kMost needs. For 32, the 16 bytes
 // before each word's last 16 too, which must hold no digit but 0. Stops before the first round
-// with a word it cannot take, which is then Take's; returns the pair it stopped at.
+// with a word it cannot take, which is then Take's.
 template <unsigned kMost>
 MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                            const std::uint32_t* end, int*& values) {
@@ -166,8 +166,7 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
 // most 128 bytes, is loaded as two vectors, the first 64 bytes and the last, and one byte permute
 // takes each word's last 4 bytes from them into its lane, rather than a load and an insert for
 // each word. The lengths and ends come from the 32 edges in two vectors. Stops before the first
-// round with a longer word, or whose words span more than 128 bytes, which is then Rounds';
-// returns the pair it stopped at.
+// round with a longer word, or whose words span more than 128 bytes, which is then Rounds'.
 MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::uint32_t* q,
                                                     const std::uint32_t* end, int*& values) {
   const __m512i evens =

@@ -15,11 +15,14 @@
 
 namespace maxelem::convert {
 
+/// Every loop of a converter (Take, the rounds, Loops::Up) converts words from edge pair q on, up
+/// to end, into values (which it moves on past them) while it can take them, and returns the pair
+/// it stopped at: end, or the first word it leaves to the next loop.
+///
 /// Converts as Fn says, with the converter's loops: Loops::Up<kMost>(p, q, end, values) takes
-/// words from edge pair q on while each is at most kMost long (4, 8, 16; 32 for any length, in
-/// range), and returns the pair it stopped at. `most` is the kMost that the block's words needed
-/// so far, 4 to 32, as the converter measures them (the portable one in digits, the vector ones
-/// in bytes with the sign).
+/// words while each is at most kMost long (4, 8, 16; 32 for any length, in range). `most` is the
+/// kMost that the block's words needed so far, 4 to 32, as the converter measures them (the
+/// portable one in digits, the vector ones in bytes with the sign).
 template <class Loops>
 MAXELEM_CONVERT_TARGET static inline std::size_t ByLength(const char* p, const std::uint32_t* edges,
                                                           std::size_t words, int* values,

@@ -79,8 +79,7 @@ MAXELEM_CONVERT_TARGET static inline bool AllZeros(const char* a, const char* b)
 }
 
 // Converts words from edge pair q on while each is at most kMost bytes (4, 8, 16) and, for 16,
-// in range, or for 32 in range whatever its length; returns the pair it stopped at. Up to 8
-// bytes a value is always in range.
+// in range, or for 32 in range whatever its length. Up to 8 bytes a value is always in range.
 template <unsigned kMost>
 MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
                                                                const std::uint32_t* q,
@@ -111,7 +110,7 @@ MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
 
 // Words of any length: rounds of kRound words (Rounds, the converter's loop of them) while they
 // allow it, and a round they refuse one word at a time, then rounds again, so that a rare word of
-// over 32 bytes costs one round, not the rest of the group. Returns the pair it stopped at.
+// over 32 bytes costs one round, not the rest of the group.
 template <std::ptrdiff_t kRound, auto Rounds>
 MAXELEM_CONVERT_TARGET static inline const std::uint32_t* TakeAny(const char* p,
                                                                   const std::uint32_t* q,
