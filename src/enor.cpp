@@ -318,7 +318,7 @@ void Enor::Source::ReadWord() {
   }
 }
 
-std::uint64_t Enor::Source::Lines::At(const char* x) {
+std::uint64_t Enor::Source::LineCount::At(const char* x) {
   MAXELEM_EXPECTS(x >= counted);
   before += CountLf(counted, x);
   counted = x;

@@ -81,7 +81,7 @@ struct Enor::Source {
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At
   // counts the rest (what ReadWord read, the way to a message's word), each byte once.
-  struct Lines {
+  struct LineCount {
     const char* counted = nullptr;
     std::uint64_t before = 0;
     /// Counts the line feeds from counted up to x, in the same text and not before counted;
