@@ -79,10 +79,9 @@ struct Tzcnt {
 // chunk whatever its edges, with no branch, where StoreInRounds takes a step for each edge: on text
 // with an edge in every two or three bytes those took twice the instructions, on sparse text they
 // take fewer. A table for each byte (16 KiB in all) rather than one for every byte (2 KiB) saves
-// each step the add of its byte's 8k: `wide` 1.10 and 1.13 times as fast end to end in two runs
-// (medians), the other layouts 1.00 to 1.08. Those past the count are of no edge, and the next step
-// writes over them; they stay in the edges' room, since the last of them is at most 8 past the
-// group's edges.
+// each step the add of its byte's 8k (doc/performance.md has the figures). Those past the count
+// are of no edge, and the next step writes over them; they stay in the edges' room, since the
+// last of them is at most 8 past the group's edges.
 struct Rows {
   MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                            std::uint32_t* out) {
@@ -130,10 +129,8 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   }
   masks[n].digit = 0;
   // The store by the first chunk's density, once a group, so that the branch follows the
-  // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time.
-  // With 16 for 8, `mixed` took 1.15 times as long: three in four of its first chunks hold 9 to
-  // 16 edges and the rest more, so the branch went wrong at random. `spaces` and `padded`, with
-  // 8 or fewer, keep the rounds.
+  // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time
+  // (doc/performance.md says why 8).
   const std::uint64_t word = ~masks[0].space;
   const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 8;
   const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
