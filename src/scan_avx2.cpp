@@ -82,6 +82,7 @@ struct Tzcnt {
 // each step the add of its byte's 8k (doc/performance.md has the figures). Those past the count
 // are of no edge, and the next step writes over them; they stay in the edges' room, since the
 // last of them is at most 8 past the group's edges.
+static_assert(kEdgeRoom >= kGroup + 8, "the table store writes up to 8 past a group's edges");
 struct Rows {
   MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                            std::uint32_t* out) {

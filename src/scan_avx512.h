@@ -80,6 +80,7 @@ MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
 // past the count are of no edge, and the next chunk writes over them; they stay in the edges'
 // room, since no chunk has more edges than bytes. Each shape counts the bits and widens a quarter
 // of the places its own way: Shape::Ones(bits) and Shape::Quarter(places, j).
+static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' room");
 template <class Shape>
 MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
   const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));

@@ -61,6 +61,7 @@ MAXELEM_EDGES_TARGET static inline std::uint64_t Below(std::size_t k) {
 // chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
 // no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
 // on its own, in 32-bit operations.
+static_assert(kEdgeRoom >= kGroup + 3, "the rounds write up to 3 past a group's edges");
 template <class Way>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bits,
                                                                 std::uint32_t at,
