@@ -11,8 +11,7 @@ int main() {
   if (!file.is_open()) return 1;
   std::vector<char> block(std::size_t{1} << 16);
   std::uint64_t bytes = 0;
-  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) ||
-         file.gcount() > 0) {
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
     bytes += static_cast<std::uint64_t>(file.gcount());
   }
   if (file.bad()) return 1;
