@@ -105,8 +105,8 @@ struct Loops {
 }  // namespace
 
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                     unsigned& most) {
-  return ByLength<Loops>(p, edges, words, values, most);
+                     unsigned& loop) {
+  return ByLength<Loops>(p, edges, words, values, loop);
 }
 
 }  // namespace maxelem::convert

@@ -14,27 +14,27 @@ namespace maxelem::convert {
 /// order, into values[0] on, while each word's value is an int; stops at the first that is not,
 /// or after `words`. Returns how many it converted. A value is an int when its last 16 bytes say
 /// so and every digit before them is 0, so leading zeros never put a word out of range. Reads up
-/// to kReadBefore bytes before each word's end. `most` is the converter's note of how long the
-/// block's words were so far, from which it may choose its loop; the caller sets it to 0 at the
-/// start of each block.
+/// to kReadBefore bytes before each word's end. `loop` is the converter's note of the loop that the
+/// block's words needed so far (see ByLength); the caller sets it to 0 at the start of each
+/// block.
 using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
-                           int* values, unsigned& most);
+                           int* values, unsigned& loop);
 /// The bytes before a word's end that a converter may read, whatever they hold, for its last 16
 /// bytes and the 16 before them. What holds the text leaves them readable before its start.
 constexpr std::size_t kReadBefore = 32;
 
 /// The implementations; all give the same values. The portable one is the reference.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                     unsigned& most);
+                     unsigned& loop);
 #ifdef MAXELEM_X86
 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                 unsigned& most);
+                 unsigned& loop);
 std::size_t Avx512(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                   unsigned& most);
+                   unsigned& loop);
 #endif
 /// The AVX-512 converter compiled against SIMDe, as scan::Avx512Emulated; test and fuzz builds.
 std::size_t Avx512Emulated(const char* p, const std::uint32_t* edges, std::size_t words,
-                           int* values, unsigned& most);
+                           int* values, unsigned& loop);
 
 /// Magnitude of the most negative value; the most positive is one less.
 constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;

@@ -211,8 +211,8 @@ struct Loops {
 }  // namespace
 
 MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
-                              int* values, unsigned& most) {
-  return ByLength<Loops>(p, edges, words, values, most);
+                              int* values, unsigned& loop) {
+  return ByLength<Loops>(p, edges, words, values, loop);
 }
 
 }  // namespace maxelem::convert

@@ -235,8 +235,8 @@ struct Loops {
 }  // namespace
 
 MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
-                                               std::size_t words, int* values, unsigned& most) {
-  return ByLength<Loops>(p, edges, words, values, most);
+                                               std::size_t words, int* values, unsigned& loop) {
+  return ByLength<Loops>(p, edges, words, values, loop);
 }
 
 }  // namespace maxelem::convert

@@ -225,7 +225,7 @@ Enor::Source::Decoded Enor::Source::Decode() {
     const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
-    const std::size_t got = kernel.convert(base, edge.data(), words, values, most);
+    const std::size_t got = kernel.convert(base, edge.data(), words, values, loop);
     const std::uint32_t* const q = edge.data() + 2 * got;
     // A word the converter refused is ReadWord's, once the values before it are out.
     if (got != words) {
@@ -350,7 +350,7 @@ bool Enor::Source::Refill() {
     FailFile("read error", blocks.Errno());
     return false;
   }
-  most = 0;
+  loop = 0;
   p = lines.counted = text.data();
   pend = p + text.size();
   return p != pend;

@@ -72,12 +72,12 @@ void ExpectAllConverters(const std::vector<std::string>& words, std::size_t slic
     const Text t = Join(words, fill);
     for (const scan::Kernel& k : scan::Available()) {
       std::vector<int> got(words.size());
-      unsigned most = 0;
+      unsigned loop = 0;
       std::size_t done = 0;
       while (done < words.size()) {
         const std::size_t n = std::min(slice, words.size() - done);
         const std::size_t c =
-            k.convert(t.Start(), t.edges.data() + 2 * done, n, got.data() + done, most);
+            k.convert(t.Start(), t.edges.data() + 2 * done, n, got.data() + done, loop);
         done += c;
         if (c != n) break;
       }
