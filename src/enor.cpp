@@ -104,7 +104,8 @@ std::uint64_t CountLf(const char* a, const char* b) {
 // Runs of bytes that leave a word's verdict as it is, for the byte-at-a-time reader, taken 8
 // bytes at a time: zeros, while its value is still 0, and digits, once it is out of range. Each
 // returns the end of the run that starts at s, or e.
-constexpr std::uint64_t kZeros = 0x3030303030303030;
+constexpr std::uint64_t kZeros =
+    0x0101010101010101 * static_cast<unsigned char>(scan::bytes::kZero);
 
 const char* SkipZeros(const char* s, const char* e) {
   // 32 bytes a round while all are zeros, and then the round that finds the run's end.
@@ -297,15 +298,16 @@ void Enor::Source::ReadWord() {
           v = v * 10 + static_cast<unsigned>(c - '0');
           big = v > kLimit;
         }
-      } else if (len == 1 && (c == '-' || c == '+')) {
+      } else if (len == 1 && scan::bytes::IsSign(c)) {
         neg = c == '-';
       } else {
         bad = true;
       }
     }
-    p = s;
+    // A word holds no line feed: its bytes need no count, neither here nor when Refill counts
+    // the rest of the block.
+    p = lines.counted = s;
   }
-  lines.counted = p;  // a word holds no line feed: its bytes need no count
   if (!err.empty()) {
     end = true;  // a read failed inside the word
   } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
