@@ -39,8 +39,11 @@ static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
 // step, on the heap, by the step's rule in enor.h. Were they beside the step in one object, whose
 // address the calls out of line get, each step would store cur and load last and end.
 struct Enor::Source {
-  // Values decoded from one group of scanned text: at most one word in every two bytes.
+  // Values decoded from one group of scanned text. A word that the converters take ends inside
+  // its group, at the whitespace after it, so each takes two of its bytes at least: the room holds
+  // a group full of one-digit words, each after one blank ("1 1 1 ...").
   static constexpr std::size_t kBatch = scan::kGroup / 2;
+  static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in every two bytes");
 
   explicit Source(const std::string& filename);
   // Where Decode stopped, besides the values it decoded: with more of the block's text to take,

@@ -42,6 +42,28 @@ TEST(EnorCodes, Category) {
   EXPECT_TRUE(bad);
 }
 
+// The codes' numbers are part of the interface: a caller built against an earlier header
+// compares the codes that Code gives with its own copies of them.
+TEST(EnorCodes, NumbersAreFixed) {
+  struct Pinned {
+    maxelem::errc e;
+    int value;
+    const char* word;  // a file whose enumeration stops with that code
+  };
+  const Pinned kPinned[] = {{maxelem::errc::not_an_integer, 1, "1 x"},
+                            {maxelem::errc::out_of_range, 2, "1 2147483648"}};
+  const TempDir dir;
+  for (const Pinned& p : kPinned) {
+    EXPECT_EQ(static_cast<int>(p.e), p.value);
+    const std::error_code want(p.value, maxelem::category());
+    EXPECT_EQ(std::error_code(p.e), want);
+    Enor e(dir.Write("in.txt", p.word).string());
+    e.First();
+    EXPECT_EQ(Rest(e), std::vector<int>{1}) << p.word;
+    EXPECT_EQ(e.Code(), want) << p.word;
+  }
+}
+
 // Each failure's code and line, and what a file that ends cleanly gives; the message is the
 // one that Error has always given, here after the file's path.
 struct Row {

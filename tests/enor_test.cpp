@@ -884,6 +884,36 @@ TEST(EnorDifferential, RoundsOfShortWords) {
   }
 }
 
+// Groups as full of words as text makes them, so that the converters store the most values a
+// group can give: one-digit words, each followed by one blank (a word in every two bytes) or a
+// CR LF, or with a minus, from the file's first byte or its second, over several blocks; in
+// UTF-8 and in UTF-16, whose blocks end elsewhere in the text.
+TEST(EnorDifferential, GroupsFullOfWords) {
+  struct Fill {
+    const char* sign;
+    const char* space;
+  };
+  const Fill kFills[] = {{"", " "}, {"", "\r\n"}, {"-", " "}};
+  for (const Fill& fill : kFills) {
+    for (const char* lead : {"", " "}) {
+      std::string text = lead;
+      std::size_t values = 0;
+      for (; text.size() < 2 * enor::kBlock + scan::kGroup; ++values) {
+        text += bounds::Cat(
+            {fill.sign, std::string(1, static_cast<char>('0' + values % 10)), fill.space});
+      }
+      SCOPED_TRACE(::testing::Message() << "'" << fill.sign << "1" << reference::Show(fill.space)
+                                        << "' after '" << lead << "'");
+      ExpectWholeFileAsReference(text, values);
+      const std::u16string units = Utf16FromUtf8(text).value();
+      for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+        SCOPED_TRACE(NameOf(order));
+        ExpectWholeFileAsReference(Utf16File(units, order), values);
+      }
+    }
+  }
+}
+
 // A 64-byte chunk with exactly `edges` word edges, given whether the byte before it is in a word
 // (`in`, which it then says of the chunk's last byte): bytes that change from word to
 // whitespace and back, packed at the chunk's start or its end, and the rest the same as the byte
@@ -1021,6 +1051,41 @@ TEST(EnorLongZeros, RunsEndingAtEachByteOfARound) {
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
     SCOPED_TRACE(NameOf(order));
     ExpectWholeFileAsReference(Utf16File(units, order), values);
+  }
+}
+
+// Each run, zeros while the value is 0 and digits once it is out of range, ended by each byte
+// that is not a digit, 0x80 and up included, at each place of the rounds of 32 and 8 bytes and
+// the one after them, with a round's bytes of the run after it: the run ends at that byte and no
+// other. The runs start the word, as a word within a group does, or follow more than a group of
+// it, as a word that the kernels leave at once does (whitespace then ends a valid word there).
+TEST(EnorLongZeros, RunsEndAtEachByteThatIsNotADigit) {
+  struct Run {
+    std::string head;  // the word's bytes before the run's place
+    char fill;
+    std::size_t places;  // of the byte after the head: 0 to places - 1
+  };
+  const std::size_t g = scan::kGroup;
+  const Run kRuns[] = {{"", '0', 41},
+                       {Zeros(g + 64), '0', 41},
+                       {std::string(10, '9'), '9', 17},
+                       {std::string(g + 10, '9'), '9', 17}};
+  const TempDir dir;
+  for (const Run& run : kRuns) {
+    for (int b = 0; b < 256; ++b) {
+      const char c = static_cast<char>(b);
+      if (scan::bytes::IsDigit(c)) continue;
+      for (std::size_t place = 0; place < run.places; ++place) {
+        const std::string text = bounds::Cat(
+            {run.head, std::string(place, run.fill), {&c, 1}, std::string(32, run.fill)});
+        const reference::Outcome want = reference::Read(text, "");
+        const Walk w = EnumerateBytes(text, dir);
+        EXPECT_EQ(w.values, want.values);
+        EXPECT_EQ(w.err, want.err) << "a run of " << run.head.size() + place << " bytes, then "
+                                   << reference::Show({&c, 1});
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
   }
 }
 

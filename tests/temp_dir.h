@@ -31,9 +31,14 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
 
-  /// Writes `bytes` to the file `name` in this folder, exactly, and returns its path.
+  /// Writes `bytes` to the file `name` in this folder, exactly, and returns its path. A file of
+  /// that name is removed first rather than truncated: on ext4, closing a file truncated and
+  /// written again waits for its data to reach the disk, which made tests that rewrite one file
+  /// thousands of times wait more than they ran.
   std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
     auto file = path_ / name;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     EXPECT_TRUE(out.good()) << "cannot write " << file;
