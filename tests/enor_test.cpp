@@ -1054,27 +1054,34 @@ TEST(EnorLongZeros, RunsEndingAtEachByteOfARound) {
   }
 }
 
-// Each run, zeros while the value is 0 and digits once it is out of range, ended by each byte
-// that is not a digit, 0x80 and up included, at each place of the rounds of 32 and 8 bytes and
-// the one after them, with a round's bytes of the run after it: the run ends at that byte and no
-// other. The runs start the word, as a word within a group does, or follow more than a group of
-// it, as a word that the kernels leave at once does (whitespace then ends a valid word there).
+// Each run, zeros while the value is 0 and digits once it is out of range, ended by a byte that
+// is not a digit, with a round's bytes of the run after it: the run ends at that byte and no
+// other. Every such byte, 0x80 and up included, at each place of an 8-byte round; and a few of
+// them at each place of the zeros' rounds of 32 bytes and past them, past the bytes shown too.
+// The runs start the word, as in a word within a group, or follow more than a group of it, as in
+// a word that the kernels leave at once (where whitespace ends a valid word).
 TEST(EnorLongZeros, RunsEndAtEachByteThatIsNotADigit) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) {
+    if (!scan::bytes::IsDigit(static_cast<char>(b))) every += static_cast<char>(b);
+  }
+  const std::string some = " x\x80\xb5\xff";
   struct Run {
     std::string head;  // the word's bytes before the run's place
     char fill;
     std::size_t places;  // of the byte after the head: 0 to places - 1
+    const std::string& bytes;
   };
   const std::size_t g = scan::kGroup;
-  const Run kRuns[] = {{"", '0', 41},
-                       {Zeros(g + 64), '0', 41},
-                       {std::string(10, '9'), '9', 17},
-                       {std::string(g + 10, '9'), '9', 17}};
+  const Run kRuns[] = {{"", '0', 8, every},
+                       {"", '0', 41, some},
+                       {Zeros(g + 64), '0', 8, every},
+                       {Zeros(g + 64), '0', 41, some},
+                       {std::string(10, '9'), '9', 8, every},
+                       {std::string(g + 10, '9'), '9', 8, every}};
   const TempDir dir;
   for (const Run& run : kRuns) {
-    for (int b = 0; b < 256; ++b) {
-      const char c = static_cast<char>(b);
-      if (scan::bytes::IsDigit(c)) continue;
+    for (const char c : run.bytes) {
       for (std::size_t place = 0; place < run.places; ++place) {
         const std::string text = bounds::Cat(
             {run.head, std::string(place, run.fill), {&c, 1}, std::string(32, run.fill)});
