@@ -45,8 +45,12 @@ up() {
   # Without the lock's descriptor, which the server and the services would otherwise hold.
   wineserver -f -p60 </dev/null >/dev/null 2>&1 9>&- &
   echo $! >"$mark"
-  if ! timeout 60 "$loader" wineboot </dev/null >/dev/null 2>&1 9>&-; then
+  timeout 60 "$loader" wineboot </dev/null >/dev/null 2>&1 9>&-
+  status=$?
+  if [ $status -eq 124 ]; then
     echo "wine-server.sh: wine's services in $WINEPREFIX did not start within 60 s" >&2
+  elif [ $status -ne 0 ]; then
+    echo "wine-server.sh: wine's services in $WINEPREFIX did not start (status $status)" >&2
   elif [ "$(timeout 20 "$loader" cmd /c echo ready </dev/null 2>/dev/null 9>&- | tr -d '\r')" != ready ]; then
     echo "wine-server.sh: a program in $WINEPREFIX did not answer within 20 s" >&2
   else
