@@ -32,9 +32,9 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
 
   /// Writes `bytes` to the file `name` in this folder, exactly, and returns its path. A file of
-  /// that name is removed first rather than truncated: on ext4, closing a file truncated and
-  /// written again waits for its data to reach the disk, which made tests that rewrite one file
-  /// thousands of times wait more than they ran.
+  /// that name is removed first rather than truncated: on ext4, closing a file that was truncated
+  /// and written again sends its data to the disk at once (auto_da_alloc), and a test that
+  /// rewrote one file tens of thousands of times took nearly three times as long.
   std::filesystem::path Write(const std::string& name, std::string_view bytes) const {
     auto file = path_ / name;
     std::error_code ec;
