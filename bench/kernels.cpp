@@ -2,8 +2,10 @@
 // one process: the kernels take turns, a run each, so that the machine's ups and downs fall on
 // all of them alike. Prints each one's median time and its ratios to the portable kernel and to
 // the one before it in the list (AVX-512's to AVX2's, AVX2's to SSE2's), after
-// checking that all of them find the same largest value and the same ending.
-//   maxelem_kernels [FILE [RUNS]]     default in.txt, 11 runs
+// checking that all of them find the same largest value and the same ending; given the file's
+// floor (the read loop's time plus the caller's loop's, without their processes' start, from
+// bench/run), each one's time over it too.
+//   maxelem_kernels [FILE [RUNS [FLOOR]]]     default in.txt, 11 runs; FLOOR in seconds
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,8 +42,9 @@ Outcome Enumerate(const std::string& file) {
 int main(int argc, char** argv) {
   const std::string file = argc > 1 ? argv[1] : "in.txt";
   const int runs = argc > 2 ? std::atoi(argv[2]) : 11;
-  if (runs < 1) {
-    std::fprintf(stderr, "usage: maxelem_kernels [FILE [RUNS]]\n");
+  const double floor = argc > 3 ? std::atof(argv[3]) : 0;
+  if (runs < 1 || floor < 0) {
+    std::fprintf(stderr, "usage: maxelem_kernels [FILE [RUNS [FLOOR]]]\n");
     return 2;
   }
   const auto kernels = scan::Available();
@@ -64,8 +67,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "| kernel   | median s | ratio to portable | ratio to the one before |\n"
-      "|----------|----------|-------------------|-------------------------|\n");
+      "| kernel   | median s | ratio to portable | ratio to the one before |%s\n"
+      "|----------|----------|-------------------|-------------------------|%s\n",
+      floor > 0 ? " over the floor |" : "", floor > 0 ? "----------------|" : "");
   double portable = 0;
   double before = 0;
   for (std::size_t k = 0; k < kernels.size(); ++k) {
@@ -74,11 +78,15 @@ int main(int argc, char** argv) {
     const double median =
         t.size() % 2 != 0 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
     if (k == 0) portable = median;
-    std::printf("| %-8s | %8.4f | %17.2f | %23.2f |\n", kernels[k].name, median, portable / median,
+    std::printf("| %-8s | %8.4f | %17.2f | %23.2f |", kernels[k].name, median, portable / median,
                 k == 0 ? 1.0 : before / median);
+    if (floor > 0) std::printf(" %14.2f |", median / floor);
+    std::printf("\n");
     before = median;
   }
-  std::printf("%zu values, largest %lld%s%s\n", outcomes[0].count, outcomes[0].max,
+  std::printf("%zu values, largest %lld%s%s", outcomes[0].count, outcomes[0].max,
               outcomes[0].err.empty() ? "" : "; ended: ", outcomes[0].err.c_str());
+  if (floor > 0) std::printf("; the floor %.4f s", floor);
+  std::printf("\n");
   return 0;
 }

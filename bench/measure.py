@@ -8,13 +8,20 @@
       a tool that fails or answers otherwise is not timed, and the table says why below it. The
       tools that answer right are timed in one hyperfine run; ratios are to the first row.
       KIND is how the summary knows a row: ours (the reference), ours16 (the same text in
-      UTF-16), base (the baseline), read (the plain read loop, whose output is no answer and is
-      not checked), duck1 and duckn (DuckDB on one thread and on all), peer.
-      A failure of ours, base or read, or a wrong answer from ours16, is recorded as a problem.
+      UTF-16), base (the baseline), read (the plain read loop), caller (the caller's loop alone
+      over the file's count of values), empty (that loop over one value: a process's start),
+      duck1 and duckn (DuckDB on one thread and on all), peer. The output of read, caller and
+      empty is no answer and is not checked.
+      A failure of ours, base, read, caller or empty, or a wrong answer from ours16, is recorded
+      as a problem.
   measure.py start --title T --runs N --summary FILE --json FILE ROW...
       The same without answers: for the start-up cost of a peer.
   measure.py summary FILE
-      One row per layout; exits 1 if any table recorded a problem.
+      One row per layout; exits 1 if any table recorded a problem. The floor is the read loop's
+      time plus the caller's loop's, less one process's start (empty), which both include.
+  measure.py floor FILE LAYOUT
+      The floor of LAYOUT in that summary without either process's start, in seconds: what an
+      enumeration timed inside a process compares with.
 """
 import argparse
 import json
@@ -29,6 +36,21 @@ def answer(stdout):
         if digits.isascii() and digits.isdigit():
             values.append(int(word))
     return max(values) if values else None
+
+
+# The rows of the floor, which give no answer.
+FLOOR = ("read", "caller", "empty")
+
+
+def floor_of(record, starts):
+    """The read loop's time plus the caller's loop's, less `starts` processes' start, or None."""
+    times = {}
+    for row in record["rows"]:
+        if row["kind"] in FLOOR:
+            times[row["kind"]] = row["median"]
+    if any(times.get(k) is None for k in FLOOR):
+        return None
+    return times["read"] + times["caller"] - starts * times["empty"]
 
 
 def first_line(text, limit=160):
@@ -71,11 +93,11 @@ def table(opts, check):
         done = subprocess.run(["sh", "-c", in_dir(row)], capture_output=True, check=False)
         out = done.stdout.decode("utf-8", "replace")
         err = done.stderr.decode("utf-8", "replace")
-        row["answer"] = answer(out) if done.returncode == 0 and row["kind"] != "read" else None
+        row["answer"] = answer(out) if done.returncode == 0 and row["kind"] not in FLOOR else None
         if done.returncode != 0:
             row["note"] = f"exit {done.returncode}: {first_line(err) or first_line(out)}"
-        elif row["kind"] == "read":
-            pass  # it only reads: timed when it ran
+        elif row["kind"] in FLOOR:
+            pass  # no answer: timed when it ran
         elif row["answer"] is None:
             row["note"] = f"no integer in its output: {first_line(out)!r}"
         elif i == 0:
@@ -90,13 +112,13 @@ def table(opts, check):
 
     problems = []
     for row in rows:
-        if row["note"] and (row["kind"] in ("ours", "base", "read")
+        if row["note"] and (row["kind"] in ("ours", "base") + FLOOR
                             or (row["kind"] == "ours16" and row["answer"] is not None)):
             problems.append(f"{opts.title}: {row['name']}: {row['note']}")
 
     print()
     if check and reference is not None:
-        others = [r for r in rows[1:] if r["kind"] != "read"]
+        others = [r for r in rows[1:] if r["kind"] not in FLOOR]
         right = sum(1 for r in others if r["note"] is None)
         print(f"## {opts.title}; answer {reference} ({rows[0]['name']}; the same from "
               f"{right} of the {len(others)} others)")
@@ -145,9 +167,10 @@ def summary(path):
         return f"{row['median'] / ours['median']:.2f}"
 
     duck = any(kind(r, "duckn") for r in layouts)
-    # The read loop's column: maxelem's time over the plain read's, how far it is from the floor.
+    # The floor's columns: the read loop, the caller's loop, their sum less one start, and
+    # maxelem's time over the read's and over the floor.
     header = ["layout", "MB", "maxelem s", "MB/s", "baseline s", "baseline/maxelem", "read s",
-              "maxelem/read"]
+              "caller s", "floor s", "maxelem/read", "maxelem/floor"]
     if duck:
         duckn = next(kind(r, "duckn")["name"] for r in layouts if kind(r, "duckn"))
         header += [f"{duckn} s", "duckdb/maxelem"]
@@ -159,7 +182,7 @@ def summary(path):
             ours16 = kind(record, "ours16")
             mbs = rate(ours16["size"], ours16["median"])
             lines.append([record["layout"], f"{ours16['size'] / 1e6:.0f}", secs(ours16), mbs,
-                          "-", "-", "-", "-"] + (["-", "-"] if duck else []))
+                          "-", "-", "-", "-", "-", "-", "-"] + (["-", "-"] if duck else []))
             if ours16["median"] is not None:
                 notes.append(f"- {record['layout']}: {ours16['name']} takes "
                              f"{over(ours16, ours)} times as long as {ours['name']} "
@@ -170,8 +193,11 @@ def summary(path):
         base = kind(record, "base")
         mbs = rate(ours["size"], ours["median"])
         read = kind(record, "read")
+        floor = floor_of(record, 1)
+        floor_row = {"median": floor} if floor else None
         line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
-                over(base, ours), secs(read), over(ours, read)]
+                over(base, ours), secs(read), secs(kind(record, "caller")), secs(floor_row),
+                over(ours, read), over(ours, floor_row)]
         if duck:
             line += [secs(kind(record, "duckn")), over(kind(record, "duckn"), ours)]
         lines.append(line)
@@ -181,7 +207,9 @@ def summary(path):
 
     print()
     print("## summary: medians; ratios are the other tool's time over maxelem's, but for "
-          "maxelem/read: maxelem's over the plain read loop's (bench/read.cpp)")
+          "maxelem/read and maxelem/floor: maxelem's over the plain read loop's (bench/read.cpp) "
+          "and over the floor, the read loop's time plus the caller's loop's (bench/caller.cpp) "
+          "less a process's start")
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for n, line in enumerate(lines):
         cells = [c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(line, widths))]
@@ -198,8 +226,9 @@ def summary(path):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["table", "start", "summary"])
+    parser.add_argument("mode", choices=["table", "start", "summary", "floor"])
     parser.add_argument("file", nargs="?")
+    parser.add_argument("floor_layout", nargs="?")
     parser.add_argument("--title")
     parser.add_argument("--layout")
     parser.add_argument("--runs", type=int, default=5)
@@ -210,6 +239,16 @@ def main():
     opts = parser.parse_args()
     if opts.mode == "summary":
         return summary(opts.file)
+    if opts.mode == "floor":
+        with open(opts.file, encoding="utf-8") as f:
+            records = [json.loads(line) for line in f]
+        record = next((r for r in records if r["layout"] == opts.floor_layout and not r["start"]),
+                      None)
+        floor = floor_of(record, 2) if record else None
+        if floor is None:
+            return 1
+        print(f"{floor:.6f}")
+        return 0
     if not (opts.title and opts.summary and opts.json and opts.row):
         parser.error("table and start need --title, --summary, --json and at least one --row")
     table(opts, check=opts.mode == "table")
