@@ -37,6 +37,7 @@ struct Walk {
   __m512i feeds;
   std::uint64_t carry = 0;  // the byte before the chunk is in a word
   std::size_t lines = 0;    // those of a bad word's chunk
+  bool dense = false;       // the chunks' edges are stored three at a time (Compress)
   MAXELEM_AVX512 bool Chunk(const Masks& m, std::uint64_t next, std::uint64_t text,
                             std::uint32_t at) {
     const ChunkEdges c = EdgesOf(m, next, text, carry);
@@ -46,7 +47,7 @@ struct Walk {
       lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
       return false;
     }
-    out = Compress<Shape>(c.edges, at, out);
+    out = Compress<Shape>(c.edges, at, out, dense);
     feeds = _mm512_mask_sub_epi8(feeds, m.lf & text, feeds, _mm512_set1_epi8(-1));
     return true;
   }
@@ -63,12 +64,25 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   const std::size_t n = (limit + 63) / 64;
   Walk walk{edges, _mm512_setzero_si512()};
   Masks m = classify(p);
-  for (std::size_t i = 0; i + 1 < n; ++i) {
+  // Chunk i of the group, with the next one's digits; false after a bad word.
+  const auto step = [&](std::size_t i) MAXELEM_AVX512 {
     const Masks next = classify(p + 64 * (i + 1));
     if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
-      return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
+      return false;
     }
     m = next;
+    return true;
+  };
+  // The first chunk stores three sets of edges whatever its count; the rest of the group as it
+  // did: more than 12 edges (words of 10 bytes or fewer, with their whitespace) is taken for a
+  // group of chunks that hold about 16 or more.
+  if (n > 1) {
+    walk.dense = true;
+    if (!step(0)) return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
+    walk.dense = walk.out - edges > 12;
+  }
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    if (!step(i)) return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
   }
   walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
   return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};

@@ -79,18 +79,23 @@ MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
 // than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
 // past the count are of no edge, and the next chunk writes over them; they stay in the edges'
 // room, since no chunk has more edges than bytes. Each shape counts the bits and widens a quarter
-// of the places its own way: Shape::Ones(bits) and Shape::Quarter(places, j).
+// of the places its own way: Shape::Ones(bits) and Shape::Quarter(places, j). `dense` stores
+// three whatever the count, for groups whose chunks hold about 16 edges, where the branch at 16
+// would go either way at random.
 static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' room");
 template <class Shape>
-MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out) {
+MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out,
+                                       bool dense = false) {
   const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
   const unsigned count = Shape::Ones(bits);
   const auto store = [&](std::size_t j) MAXELEM_AVX512 {
     _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(Shape::Quarter(places, j), base));
   };
+  // One compare, with a bound that is 0 when dense, since a test of each would branch on the
+  // count first.
   store(0);
-  if (count > 16) {
+  if (count > (dense ? 0u : 16u)) {
     store(1);
     store(2);
     if (count > 48) store(3);
