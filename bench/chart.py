@@ -21,6 +21,10 @@ matplotlib.use("svg")
 import matplotlib.pyplot as plt  # noqa: E402  (after the backend is chosen)
 
 
+# The rows of the floor's parts, as bench/measure.py names their kinds.
+FLOOR = ("read", "caller", "empty")
+
+
 def tool(name):
     """The tool of a row, without the encoding of the text it read: `maxelem utf-16` is
     `maxelem`, `duckdb utf-16 1 thread` is `duckdb 1 thread`."""
@@ -30,21 +34,29 @@ def tool(name):
 def bars(records):
     """[(layout, [(tool, MB/s)...])...] from the records of the timed tables, in run order.
 
-    A row that was not timed has no bar, nor has the plain read loop. In the table of the same text as UTF-8 and UTF-16, the
-    UTF-8 row is left out: that text is the `wide` layout's, which has its own group already."""
+    A row that was not timed has no bar, nor have the floor's parts (the plain read loop, the
+    caller's loop and a process's start); the floor itself, their sum less the start, has one,
+    after maxelem's. In the table of the same text as UTF-8 and UTF-16, the UTF-8 row is left
+    out: that text is the `wide` layout's, which has its own group already."""
     groups = []
     for record in records:
         if record["start"]:
             continue
         utf16 = any(row["kind"] == "ours16" for row in record["rows"])
         group = []
+        parts = {row["kind"]: row for row in record["rows"] if row["kind"] in FLOOR}
         for row in record["rows"]:
             if utf16 and row["kind"] == "ours":
                 continue
-            if row["kind"] == "read":  # the floor, not a tool that does the job
+            if row["kind"] in FLOOR:  # the floor's parts, not tools that do the job
                 continue
             if row["median"]:
                 group.append((tool(row["name"]), row["size"] / row["median"] / 1e6))
+            if row["kind"] == "ours" and len(parts) == len(FLOOR) and \
+                    all(part["median"] for part in parts.values()):
+                floor = (parts["read"]["median"] + parts["caller"]["median"]
+                         - parts["empty"]["median"])
+                group.append(("floor: read loop + caller's loop", row["size"] / floor / 1e6))
         groups.append((record["layout"], group))
     return groups
 
