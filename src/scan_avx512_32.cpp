@@ -66,6 +66,7 @@ struct Walk {
   std::uint32_t* out;
   __m512i feeds;
   std::size_t lines = 0;  // those of a bad word's chunk
+  bool dense = false;     // the chunks' edges are stored three at a time (Compress)
 
   // The edges of the chunk at c, the group's first when kFirst (whitespace before it), its last
   // when kLast (its text is `text`, and nothing after its 64 bytes is read). Returns false after
@@ -110,7 +111,7 @@ struct Walk {
         return false;
       }
     }
-    out = Compress<Shape>(edges, at, out);
+    out = Compress<Shape>(edges, at, out, dense);
     feeds = _mm512_mask_sub_epi8(feeds, kLast ? _kand_mask64(lf, text) : lf, feeds,
                                  _mm512_set1_epi8(-1));
     return true;
@@ -135,7 +136,11 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
     walk.Chunk<true, true>(classify, p, text, 0);
     return done();
   }
+  // The first chunk stores three sets of edges whatever its count; the rest of the group as it
+  // did, as in the 64-bit shape.
+  walk.dense = true;
   if (!walk.Chunk<true, false>(classify, p, 0, 0)) return done();
+  walk.dense = walk.out - edges > 12;
   for (std::size_t i = 1; i + 1 < n; ++i) {
     if (!walk.Chunk<false, false>(classify, p + 64 * i, 0, static_cast<std::uint32_t>(64 * i))) {
       return done();
