@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>  // std::memcmp, std::memcpy
+#include <ios>      // std::ios_base::failure
 
 namespace maxelem {
 
@@ -15,7 +16,11 @@ std::span<const char> Blocks::Read(std::istream& in) {
   char* const data = buf_.data() + kFront;  // where a block's text starts
   for (;;) {
     errno = 0;
-    in.read(utf16_ ? raw_.data() : data, static_cast<std::streamsize>(block_));
+    try {
+      in.read(utf16_ ? raw_.data() : data, static_cast<std::streamsize>(block_));
+    } catch (const std::ios_base::failure&) {
+      // A stream made to throw on its states (exceptions()) still sets them, and gcount.
+    }
     auto got = static_cast<std::size_t>(in.gcount());
     failed_ = in.bad();
     if (failed_) {

@@ -32,7 +32,8 @@ class Blocks {
   /// only at the end of the data and after a read that failed, which Failed tells apart: a block
   /// that gives no text (a mark alone, a high surrogate waiting for its low half) is followed by
   /// the next. At the end, what UTF-16 left unfinished is flushed. The stream's read catches its
-  /// buffer's failures and sets badbit, so no exception escapes.
+  /// buffer's failures and sets badbit; a stream made to throw on its states is read by those
+  /// states all the same, and only a buffer's own exception, rethrown by such a stream, escapes.
   std::span<const char> Read(std::istream& in);
 
   /// Whether the latest Read failed, rather than finding the end of the data.

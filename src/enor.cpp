@@ -6,7 +6,8 @@
 #include <array>
 #include <bit>  // std::countr_zero
 #include <cerrno>
-#include <cstring>  // std::memcpy
+#include <cstring>  // std::memcpy, std::strcmp
+#include <new>      // std::bad_alloc
 #include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
@@ -14,6 +15,7 @@
 #include "convert.h"
 #include "load.h"
 #include "source.h"
+#include "utf16.h"
 
 namespace maxelem {
 namespace {
@@ -55,6 +57,24 @@ std::string Shown(const std::string& name) {
   return s;
 }
 
+// A path's name in UTF-8: on Windows, from its wide form, an unpaired surrogate as U+FFFD;
+// elsewhere its bytes as they are.
+std::string Utf8(const std::filesystem::path& file) {
+#ifdef _WIN32
+  const std::wstring& wide = file.native();
+  static_assert(sizeof(wchar_t) == 2, "Windows' wide names are UTF-16");
+  const std::size_t n = wide.size() * 2;
+  std::string s(Utf16::Room(n), '\0');
+  Utf16 utf16(Utf16::Order::kLittle);  // as Windows keeps them on every processor it runs on
+  std::size_t got = utf16.Convert(reinterpret_cast<const char*>(wide.data()), n, s.data());
+  got += utf16.Finish(s.data() + got);
+  s.resize(got);
+  return s;
+#else
+  return file.native();
+#endif
+}
+
 // n in decimal. Not std::to_string, whose table GCC makes a unique symbol (STB_GNU_UNIQUE), which
 // would keep a shared object that links the library loaded after dlclose.
 std::string Decimal(std::uint64_t n) {
@@ -73,18 +93,49 @@ std::string Reason(int errnum) {
   return errnum != 0 ? ": " + std::generic_category().message(errnum) : std::string();
 }
 
-// The category of errc, whose messages are those that Error shows.
+// A word's failure as Error shows it; null for a value that is not one of errc's.
+const char* Message(int e) noexcept {
+  switch (static_cast<errc>(e)) {
+    case errc::not_an_integer:
+      return "not an integer";
+    case errc::out_of_range:
+      return "out of range";
+  }
+  return nullptr;
+}
+
+// The category of errc, whose messages are those that Error shows. Each object that links the
+// static library has one of its own, so a category is known as errc's by its name: a code of
+// any of them meets the conditions of errc made in any other.
 class Category final : public std::error_category {
  public:
   const char* name() const noexcept override { return "maxelem"; }
   std::string message(int e) const override {
+    const char* const m = Message(e);
+    return m != nullptr ? m : "unknown error";
+  }
+  std::error_condition default_error_condition(int e) const noexcept override {
     switch (static_cast<errc>(e)) {
       case errc::not_an_integer:
-        return "not an integer";
+        return std::errc::invalid_argument;
       case errc::out_of_range:
-        return "out of range";
+        return std::errc::result_out_of_range;
     }
-    return "unknown error";
+    return {e, *this};
+  }
+  // A code of any errc category against a condition of this one.
+  bool equivalent(const std::error_code& code, int condition) const noexcept override {
+    return code.value() == condition && Ours(code.category());
+  }
+  // A code of this category against a condition of any errc category, or of the standard's.
+  bool equivalent(int code, const std::error_condition& condition) const noexcept override {
+    return (code == condition.value() && Ours(condition.category())) ||
+           default_error_condition(code) == condition;
+  }
+
+ private:
+  bool Ours(const std::error_category& c) const noexcept {
+    return c == *this || std::strcmp(c.name(), name()) == 0;
   }
 };
 
@@ -143,26 +194,95 @@ const std::error_category& category() noexcept {
 
 const int Enor::kNone = 0;
 
+// Opens the file by either form of its name. Binary, since in text mode the Windows runtime
+// ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
+// nothing else: CR is whitespace anyway.
 Enor::Source::Source(const std::string& filename)
     : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
-  // Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
-  // rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
   file.open(filename, std::ios::binary);
   const int errnum = errno;
   name = Shown(filename);
-  if (!file.is_open()) FailFile("cannot open file", errnum);
+  if (file.is_open()) {
+    in = &file;
+  } else {
+    FailFile("cannot open file", errnum);
+  }
+}
+
+Enor::Source::Source(const std::filesystem::path& path)
+    : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+  errno = 0;
+  file.open(path, std::ios::binary);
+  const int errnum = errno;
+  name = Shown(Utf8(path));
+  if (file.is_open()) {
+    in = &file;
+  } else {
+    FailFile("cannot open file", errnum);
+  }
+}
+
+// A stream that failed before is not read: what it holds from there is unknown, and taking it
+// for the end would report a failure as a clean end.
+Enor::Source::Source(std::istream& stream, const std::string& shown)
+    : name(Shown(shown)), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+  if (stream.fail()) {
+    FailFile("read error", 0);
+  } else {
+    in = &stream;
+  }
 }
 
 Enor::Opened Enor::Open(const std::string& filename) {
   Source* const s = new Source(filename);
   return {s, &s->akt};
 }
+Enor::Opened Enor::Open(const std::filesystem::path& file) {
+  Source* const s = new Source(file);
+  return {s, &s->akt};
+}
+Enor::Opened Enor::Open(std::istream& in, const std::string& name) {
+  Source* const s = new Source(in, name);
+  return {s, &s->akt};
+}
 void Enor::Delete(Source* s) noexcept { delete s; }
 
+// Whatever throws ends the enumeration before it goes on to the caller, so that no value comes
+// after it and Code and Error say that it failed.
 Enor::Step Enor::Advance(Source* s, const int* at) {
-  if (s == nullptr) return {at, at, true};
-  return s->Advance(at);
+  if (s == nullptr) return {at, at, true, false};
+  try {
+    return s->Advance(at);
+  } catch (const std::bad_alloc&) {
+    s->Interrupt(std::errc::not_enough_memory, "out of memory");
+  } catch (...) {
+    s->Interrupt(std::errc::io_error, "read error");
+  }
+  return {&s->akt, &s->akt, true, true};
+}
+
+void Enor::Rethrow(Source* s) { std::rethrow_exception(std::exchange(s->thrown, nullptr)); }
+
+void Enor::Source::Interrupt(std::errc why, const char* what) noexcept {
+  thrown = std::current_exception();
+  end = true;
+  word = false;
+  if (!code) code = std::make_error_code(why);
+  if (!err.empty()) return;
+  // The message in full if memory allows, else its short form, which needs none.
+  const char* const m = Message(code.value());
+  const char* const shown = m != nullptr && code.category() == category() ? m : what;
+  try {
+    std::string full = name;
+    if (line != 0) full.append(":").append(Decimal(line));
+    err = full.append(": ").append(shown);
+  } catch (...) {
+    try {
+      err = shown;
+    } catch (...) {  // Error stays empty; Code is set
+    }
+  }
 }
 
 // A moved-from enumerator has no source: it ended cleanly, as far as it can say.
@@ -178,22 +298,22 @@ std::uint64_t Enor::LineOf(const Source* s) noexcept { return s != nullptr ? s->
 // Next has handed out all that Decode found: decodes more, or deals with what Decode cannot
 // take (the block's end, a word for ReadWord), one step at a time. `at` is the current value.
 Enor::Step Enor::Source::Advance(const int* at) {
-  if (end) return {at, at, true};
+  if (end) return {&akt, &akt, true, false};
   akt = *at;  // kept, since Decode writes over vals, and at the end the value stays
   for (;;) {
     if (!word) {
       const Decoded d = Decode();
       word = d.stop == Stop::kWord;  // then ReadWord's, once the values before it are out
-      if (d.count > 0) return {vals.data(), vals.data() + d.count - 1, false};
+      if (d.count > 0) return {vals.data(), vals.data() + d.count - 1, false, false};
       if (d.stop == Stop::kEnd) {
         if (Refill()) continue;
         end = true;
-        return {&akt, &akt, true};
+        return {&akt, &akt, true, false};
       }
     }
     word = false;
     ReadWord();  // sets akt, or ends the enumeration at a failure
-    return {&akt, &akt, end};
+    return {&akt, &akt, end, false};
   }
 }
 
@@ -313,10 +433,8 @@ void Enor::Source::ReadWord() {
   } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
     akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
   } else {
-    std::string shown;
-    for (std::size_t i = 0; i < len && i < kShown; ++i) AppendShown(shown, head[i]);
-    if (len > kShown) shown += "...";
-    Fail(at, bad || !digits ? errc::not_an_integer : errc::out_of_range, shown);
+    Fail(at, bad || !digits ? errc::not_an_integer : errc::out_of_range,
+         {head.data(), static_cast<std::size_t>(std::min(len, kShown))}, len > kShown);
   }
 }
 
@@ -327,16 +445,22 @@ std::uint64_t Enor::Source::LineCount::At(const char* x) {
   return before + 1;
 }
 
-void Enor::Source::Fail(std::uint64_t at, errc why, const std::string& shown) {
-  code = why;
+// The code, the line and the end first, and then the message, which allocates: should that
+// throw, the enumeration has ended with them.
+void Enor::Source::Fail(std::uint64_t at, errc why, std::string_view head, bool more) {
+  code = make_error_code(why);
   line = at;
-  err = name + ":" + Decimal(at) + ": " + code.message() + ": '" + shown + "'";
   end = true;
+  std::string shown;
+  for (const char c : head) AppendShown(shown, c);
+  if (more) shown += "...";
+  err = name + ":" + Decimal(at) + ": " + Message(static_cast<int>(why)) + ": '" + shown + "'";
 }
 
 // A file that cannot be opened or read: the system's error, or an input/output error where the
 // system gave none, so that a failure never has an empty code.
 void Enor::Source::FailFile(const char* what, int errnum) {
+  in = nullptr;  // nothing more is read from it
   code = errnum != 0 ? std::error_code(errnum, std::generic_category())
                      : std::make_error_code(std::errc::io_error);
   err = name + ": " + what + Reason(errnum);
@@ -345,9 +469,9 @@ void Enor::Source::FailFile(const char* what, int errnum) {
 // Moves on to the next block's text. Returns false at the end of the data, and on a failure,
 // which err then holds.
 bool Enor::Source::Refill() {
-  if (!file.is_open()) return false;  // err says why
-  lines.At(pend);                     // count the rest of the block's line feeds before it goes
-  const std::span<const char> text = blocks.Read(file);
+  if (in == nullptr) return false;  // err says why
+  lines.At(pend);                   // count the rest of the block's line feeds before it goes
+  const std::span<const char> text = blocks.Read(*in);
   if (blocks.Failed()) {
     FailFile("read error", blocks.Errno());
     return false;

@@ -5,9 +5,16 @@
 #error "<maxelem/enor.h> needs C++20 or later (-std=c++20, /std:c++20)"
 #else  // the rest, only then, so that the error above is the only one
 
+#include <maxelem/export.h>
 #include <maxelem/version.h>
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <iterator>
+#include <ranges>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -15,16 +22,25 @@
 namespace maxelem {
 
 /// Why an enumeration stopped at a word, as Enor::Code gives it; a file that cannot be opened or
-/// read gives the system's error instead.
+/// read gives the system's error instead. An error condition: `e.Code() == errc::out_of_range`
+/// holds for a code made in any object of the process, each of which may have a category() of
+/// its own (a static library linked into several shared objects).
 enum class errc {
   not_an_integer = 1,  // the word is not an optional sign and decimal digits
   out_of_range = 2,    // the word is an integer outside -2147483648..2147483647
 };
 
-/// The category of errc: named "maxelem", its messages the program's ("not an integer").
-const std::error_category& category() noexcept;
+/// The category of errc: named "maxelem", its messages the program's ("not an integer"). It
+/// takes any category of that name for its own, by the code's value, and gives the standard's
+/// conditions std::errc::invalid_argument and std::errc::result_out_of_range as its codes'
+/// default conditions.
+MAXELEM_API const std::error_category& category() noexcept;
 
-inline std::error_code make_error_code(errc e) noexcept {
+MAXELEM_INLINE inline std::error_condition make_error_condition(errc e) noexcept {
+  return {static_cast<int>(e), category()};
+}
+/// A code of this object's category(); compare codes with errc, which works across objects.
+MAXELEM_INLINE inline std::error_code make_error_code(errc e) noexcept {
   return {static_cast<int>(e), category()};
 }
 
@@ -37,18 +53,35 @@ inline std::error_code make_error_code(errc e) noexcept {
 /// why. Nothing is printed. One Enor is for one thread; separate ones may run in as many.
 ///
 /// Movable, not copyable: a moved-to enumerator goes on from where the other one was, and the
-/// moved-from one is ended and may only be destroyed or assigned.
+/// moved-from one is ended, as after a clean end of no values.
+///
+/// Only allocation throws, and a caller's stream that is made to throw. If First or Next throws,
+/// the enumerator has ended: End is true, Current is the value before, and Code and Error say
+/// why (a word's failure where one was being reported, else an error of memory or of reading).
 class Enor {
  public:
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
-  /// enumeration that ends at once, with the reason in Error() and Code().
-  explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
+  /// enumeration that ends at once, with the reason in Error() and Code() from now on.
+  MAXELEM_INLINE explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
+  /// The same for a path, as the system names files: on Windows, wide, so that a name in any
+  /// script opens. Messages show it in UTF-8. A path alone, not what converts to one, so that a
+  /// name as a string or a literal takes the constructor above, as it always has.
+  template <class Path>
+  requires std::same_as<Path, std::filesystem::path> MAXELEM_INLINE explicit Enor(const Path& file)
+      : Enor(Open(file)) {}
+  /// Enumerates `in` from where it is, which the caller owns and keeps alive as long as this
+  /// enumerator reads it, with `name` for messages. A byte-order mark is taken where the reading
+  /// starts, and lines are counted from there. A stream that has already failed ends the
+  /// enumeration at once, as a file that cannot be opened does.
+  MAXELEM_INLINE explicit Enor(std::istream& in, const std::string& name = "stream")
+      : Enor(Open(in, name)) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
-  Enor(Enor&& other) noexcept : src(other.src), cur(other.cur), last(other.last), end(other.end) {
+  MAXELEM_INLINE Enor(Enor&& other) noexcept
+      : src(other.src), cur(other.cur), last(other.last), end(other.end) {
     other.Clear();
   }
-  Enor& operator=(Enor&& other) noexcept {
+  MAXELEM_INLINE Enor& operator=(Enor&& other) noexcept {
     if (this != &other) {
       Delete(src);
       src = other.src;
@@ -59,14 +92,14 @@ class Enor {
     }
     return *this;
   }
-  ~Enor() { Delete(src); }
+  MAXELEM_INLINE ~Enor() { Delete(src); }
 
   /// Starts the enumeration: reads the first value, exactly as Next does. It starts it once:
   /// called again, it reads on, as Next does.
-  void First() { Next(); }
+  MAXELEM_INLINE void First() { Next(); }
   /// Reads the next value. End turns true on a read that finds no further value or that fails.
   /// Values are decoded a batch at a time; the common step only moves on to the next of them.
-  void Next() {
+  MAXELEM_INLINE void Next() {
     if (cur != last) [[likely]] {
       ++cur;
     } else {
@@ -74,20 +107,23 @@ class Enor {
       cur = s.cur;
       last = s.last;
       end = s.end;
+      if (s.thrown) [[unlikely]] {
+        Rethrow(src);
+      }
     }
   }
   /// The value of the latest successful read; kept unchanged once End is true.
-  int Current() const { return *cur; }
+  MAXELEM_INLINE int Current() const noexcept { return *cur; }
   /// True once a read found no further value or failed; Error tells which.
-  bool End() const { return cur == last && end; }
+  MAXELEM_INLINE bool End() const noexcept { return cur == last && end; }
   /// Empty while the enumeration is sound; once it stopped at a failure, the message, in the form
   /// "FILE: what" or "FILE:LINE: what: 'WORD'".
-  const std::string& Error() const { return ErrorOf(src); }
+  MAXELEM_INLINE const std::string& Error() const noexcept { return ErrorOf(src); }
   /// Empty while the enumeration is sound and after a clean end; once it stopped at a failure,
   /// the system's error for a file that cannot be opened or read, or errc for a word.
-  std::error_code Code() const { return CodeOf(src); }
+  MAXELEM_INLINE std::error_code Code() const noexcept { return CodeOf(src); }
   /// The line, from 1, of the word that ended the enumeration; 0 where no word failed.
-  std::uint64_t Line() const { return LineOf(src); }
+  MAXELEM_INLINE std::uint64_t Line() const noexcept { return LineOf(src); }
 
  private:
   // The step's rule. cur, last and end are all that the inline operations touch, and no function
@@ -101,12 +137,13 @@ class Enor {
   // out in the library's own sources.
   struct Source;
 
-  // Where Advance leaves the enumeration: the current value, the last one decoded ahead, and
-  // whether it ended.
+  // Where Advance leaves the enumeration: the current value, the last one decoded ahead, whether
+  // it ended, and whether that was by an exception, which Rethrow then throws on.
   struct Step {
     const int* cur;
     const int* last;
     bool end;
+    bool thrown;
   };
 
   // A new source and where its enumeration starts, from Open.
@@ -114,24 +151,27 @@ class Enor {
     Source* src;
     const int* at;
   };
-  explicit Enor(Opened o) : src(o.src), cur(o.at), last(o.at) {}
+  MAXELEM_INLINE explicit Enor(Opened o) : src(o.src), cur(o.at), last(o.at) {}
 
   // Out of line, so that the inline constructor and destructor stay small enough to be inlined
   // into any caller, even one run once such as main, which then never gives the step away.
-  static Opened Open(const std::string& filename);
-  static Step Advance(Source* s, const int* at);  // s may be null: moved from
-  static void Delete(Source* s) noexcept;         // s may be null
-  static const std::string& ErrorOf(const Source* s) noexcept;
-  static std::error_code CodeOf(const Source* s) noexcept;
-  static std::uint64_t LineOf(const Source* s) noexcept;
+  static MAXELEM_API Opened Open(const std::string& filename);
+  static MAXELEM_API Opened Open(const std::filesystem::path& file);
+  static MAXELEM_API Opened Open(std::istream& in, const std::string& name);
+  static MAXELEM_API Step Advance(Source* s, const int* at);  // s may be null: moved from
+  [[noreturn]] static MAXELEM_API void Rethrow(Source* s);    // the exception Advance caught
+  static MAXELEM_API void Delete(Source* s) noexcept;         // s may be null
+  static MAXELEM_API const std::string& ErrorOf(const Source* s) noexcept;
+  static MAXELEM_API std::error_code CodeOf(const Source* s) noexcept;
+  static MAXELEM_API std::uint64_t LineOf(const Source* s) noexcept;
 
   // The state of a moved-from enumerator: ended, with no source.
-  void Clear() noexcept {
+  MAXELEM_INLINE void Clear() noexcept {
     src = nullptr;
     cur = last = &kNone;
     end = true;
   }
-  static const int kNone;  // what Current gives once moved from
+  static MAXELEM_API const int kNone;  // what Current gives once moved from
 
   Source* src;      // owned: made by Open, deleted by Delete
   const int* cur;   // the current value: in the source's values ahead, or its last one
@@ -139,11 +179,58 @@ class Enor {
   bool end = false;
 };
 
+/// The values of an enumeration as an input view, for a range-for and the std::ranges
+/// algorithms and views: `for (int v : maxelem::values(e))`. Its begin() starts the enumeration
+/// with First, once, as a stream's view starts reading; its iterator's ++ is Next, its * is
+/// Current, and it meets std::default_sentinel once End is true. The view only refers to the
+/// enumerator, which must outlive it; Error and Code then say how the walk ended.
+class Values {
+ public:
+  class iterator {
+   public:
+    using iterator_concept = std::input_iterator_tag;
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+
+    MAXELEM_INLINE iterator() noexcept : e_(nullptr) {}
+    MAXELEM_INLINE explicit iterator(Enor& e) noexcept : e_(&e) {}
+    MAXELEM_INLINE int operator*() const noexcept { return e_->Current(); }
+    MAXELEM_INLINE iterator& operator++() {
+      e_->Next();
+      return *this;
+    }
+    MAXELEM_INLINE void operator++(int) { e_->Next(); }
+    MAXELEM_INLINE friend bool operator==(const iterator& i, std::default_sentinel_t) noexcept {
+      return i.e_->End();
+    }
+
+   private:
+    Enor* e_;
+  };
+
+  MAXELEM_INLINE Values() noexcept : e_(nullptr) {}
+  MAXELEM_INLINE explicit Values(Enor& e) noexcept : e_(&e) {}
+  MAXELEM_INLINE iterator begin() {
+    e_->First();
+    return iterator(*e_);
+  }
+  MAXELEM_INLINE std::default_sentinel_t end() const noexcept { return {}; }
+
+ private:
+  Enor* e_;
+};
+
+/// The values of `e` as a view; see Values.
+MAXELEM_INLINE inline Values values(Enor& e) noexcept { return Values(e); }
+
 }  // namespace maxelem
 
 namespace std {
 template <>
-struct is_error_code_enum<maxelem::errc> : true_type {};
+struct is_error_condition_enum<maxelem::errc> : true_type {};
 }  // namespace std
+
+template <>
+inline constexpr bool std::ranges::enable_view<maxelem::Values> = true;
 
 #endif  // C++20

@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>  // std::abort
+#include <exception>
+#include <filesystem>
 #include <fstream>
+#include <istream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "blocks.h"
@@ -46,6 +50,8 @@ struct Enor::Source {
   static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in every two bytes");
 
   explicit Source(const std::string& filename);
+  explicit Source(const std::filesystem::path& path);
+  Source(std::istream& stream, const std::string& shown);
   // Where Decode stopped, besides the values it decoded: with more of the block's text to take,
   // at a word that it leaves to ReadWord (p is at it), or at the end of the block's text.
   enum class Stop { kMore, kWord, kEnd };
@@ -58,14 +64,20 @@ struct Enor::Source {
   Decoded Decode();
   bool Refill();
   void ReadWord();
-  void Fail(std::uint64_t at, errc why, const std::string& shown);
+  void Fail(std::uint64_t at, errc why, std::string_view head, bool more);
   void FailFile(const char* what, int errnum);
+  // Ends the enumeration at an exception, which Rethrow throws again: with the code and the
+  // line of a word's failure if one was being reported, else with `why` and `what`.
+  void Interrupt(std::errc why, const char* what) noexcept;
 
-  // The file, the value that is not in vals (one ReadWord read, or the last one once the
-  // enumeration ended), and whether it ended.
+  // What is read: the file that the enumerator opened, or the caller's stream; null when there
+  // is nothing to read (a file that could not be opened). The value that is not in vals (one
+  // ReadWord read, or the last one once the enumeration ended), and whether it ended.
   std::ifstream file;
+  std::istream* in = nullptr;
   int akt = 0;
   bool end = false;
+  std::exception_ptr thrown;  // what ended the enumeration, until Rethrow throws it
 
   // Where the text comes from, and what to say when it stops.
   std::string name;        // the file's name, for messages

@@ -32,8 +32,8 @@ std::vector<int> Rest(Enor& e) {
 }
 
 TEST(EnorCodes, Category) {
-  const std::error_code bad = maxelem::errc::not_an_integer;
-  const std::error_code range = maxelem::errc::out_of_range;
+  const std::error_code bad = maxelem::make_error_code(maxelem::errc::not_an_integer);
+  const std::error_code range = maxelem::make_error_code(maxelem::errc::out_of_range);
   EXPECT_EQ(bad.category(), maxelem::category());
   EXPECT_STREQ(maxelem::category().name(), "maxelem");
   EXPECT_EQ(bad.message(), "not an integer");
@@ -107,6 +107,7 @@ TEST_P(EnorCode, CodeAndLine) {
 }
 
 std::error_code System(int errnum) { return {errnum, std::generic_category()}; }
+std::error_code Word(maxelem::errc e) { return maxelem::make_error_code(e); }
 std::string Reason(int errnum) { return std::generic_category().message(errnum); }
 
 const std::string kLong = std::string(maxelem::enor::kBlock + 7, '9');  // over a block's end
@@ -122,20 +123,20 @@ const auto kRows = {
     Row{"blank", " \n\n\t\n", {}, 0, "", {}},
     Row{"bad",
         "1\n2\n3x 4\n",
-        maxelem::errc::not_an_integer,
+        Word(maxelem::errc::not_an_integer),
         3,
         ":3: not an integer: '3x'",
         {1, 2}},
-    Row{"bad_first", "-", maxelem::errc::not_an_integer, 1, ":1: not an integer: '-'", {}},
+    Row{"bad_first", "-", Word(maxelem::errc::not_an_integer), 1, ":1: not an integer: '-'", {}},
     Row{"range",
         "7\n-2147483649\n",
-        maxelem::errc::out_of_range,
+        Word(maxelem::errc::out_of_range),
         2,
         ":2: out of range: '-2147483649'",
         {7}},
     Row{"range_long",
         "\n\n5 " + kLong,
-        maxelem::errc::out_of_range,
+        Word(maxelem::errc::out_of_range),
         3,
         ":3: out of range: '" + kLong.substr(0, 40) + "...'",
         {5}},
@@ -145,7 +146,7 @@ const auto kRows = {
         "1\0\n\0"
         "2\0\n\0\n\0-\0"
         "9\0x\0"s,
-        maxelem::errc::not_an_integer,
+        Word(maxelem::errc::not_an_integer),
         4,
         ":4: not an integer: '-9x'",
         {1, 2}},
