@@ -56,7 +56,8 @@ TEST(EnorCodes, NumbersAreFixed) {
   for (const Pinned& p : kPinned) {
     EXPECT_EQ(static_cast<int>(p.e), p.value);
     const std::error_code want(p.value, maxelem::category());
-    EXPECT_EQ(std::error_code(p.e), want);
+    EXPECT_EQ(maxelem::make_error_code(p.e), want);
+    EXPECT_EQ(want, p.e);  // and as the condition that callers compare with
     Enor e(dir.Write("in.txt", p.word).string());
     e.First();
     EXPECT_EQ(Rest(e), std::vector<int>{1}) << p.word;
