@@ -15,6 +15,8 @@ struct Outcome {
   std::string err;  // empty when the text ended cleanly
 };
 
+// Written out again rather than taken from the library's bytes.h, so that a fault there shows: a
+// separator added there is added here too.
 inline bool Space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }

@@ -1,6 +1,7 @@
 // The portable converter: a few multiplies per word, in plain C++ for every processor.
 #include "convert.h"
 
+#include "bytes.h"
 #include "convert_ladder.h"
 #include "load.h"
 
@@ -48,13 +49,12 @@ std::uint64_t Value16(const char* e, std::size_t n) {
 // Whether the r bytes before b are all '0': the digits of a long word before its last 16. Eight
 // bytes at a time from b back; the last load reads up to 8 bytes before them, masked off.
 bool AllZeros(const char* b, std::size_t r) {
-  constexpr std::uint64_t kZeros = 0x3030303030303030;
   for (; r > 8; r -= 8, b -= 8) {
-    if (Load8(b - 8) != kZeros) return false;
+    if (Load8(b - 8) != bytes::kZeros8) return false;
   }
   // The last r bytes of the eight are its top ones; none for r = 0.
   const std::uint64_t tail = r == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * r);
-  return ((Load8(b - 8) ^ kZeros) & tail) == 0;
+  return ((Load8(b - 8) ^ bytes::kZeros8) & tail) == 0;
 }
 
 // Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8), at most
@@ -66,8 +66,8 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
   for (; q != end; q += 2) {
     const char* const s = p + q[0];
     const char* const e = p + q[1];
-    const auto neg = static_cast<unsigned>(*s == '-');
-    const unsigned sign = neg | static_cast<unsigned>(*s == '+');
+    const auto neg = static_cast<unsigned>(*s == bytes::kMinus);
+    const unsigned sign = neg | static_cast<unsigned>(*s == bytes::kPlus);
     const auto n = static_cast<std::size_t>(e - s);
     const std::size_t digits = n - sign;
     if (most == 4) {

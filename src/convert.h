@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bytes.h"
 #include "x86.h"
 
 namespace maxelem::convert {
@@ -45,6 +46,7 @@ constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
 /// `low` for the last 8, in the order of memory, so that a row is also a 16-byte vector. Only
 /// rows 1 to 16 are used. A table, since the same masks made by shifts and compares became
 /// branches on the length, which mispredict on random lengths.
+static_assert((bytes::kZero & 0xF) == 0, "a digit's low four bits are its value, as kKeep keeps");
 struct alignas(16) Keep {
   std::uint64_t high;
   std::uint64_t low;

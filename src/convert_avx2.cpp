@@ -30,8 +30,8 @@ namespace {
 // which is then Take's.
 MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
                                                const std::uint32_t* end, int*& values) {
-  const __m128i zero = _mm_set1_epi8('0');
-  const __m128i minus = _mm_set1_epi8('-');
+  const __m128i zero = _mm_set1_epi8(bytes::kZero);
+  const __m128i minus = _mm_set1_epi8(bytes::kMinus);
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
   const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
   const __m128i four = _mm_set1_epi32(4);
@@ -71,8 +71,8 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_
 // a longer word, which is then ShortsByFour's and Take's.
 MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
                                                 const std::uint32_t* end, int*& values) {
-  const __m256i zero = _mm256_set1_epi8('0');
-  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i zero = _mm256_set1_epi8(bytes::kZero);
+  const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m256i four = _mm256_set1_epi32(4);
@@ -135,8 +135,8 @@ inline constexpr auto kKeep32 = [] {
 template <unsigned kMost>
 MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                          const std::uint32_t* end, int*& values) {
-  const __m256i zero = _mm256_set1_epi8('0');
-  const __m256i minus = _mm256_set1_epi8('-');
+  const __m256i zero = _mm256_set1_epi8(bytes::kZero);
+  const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
   const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m256i myriads = _mm256_set1_epi32(0x00012710);   // 16-bit 10000, 1

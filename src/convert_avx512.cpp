@@ -35,8 +35,8 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
 template <unsigned kMost>
 MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                            const std::uint32_t* end, int*& values) {
-  __m512i zero = _mm512_set1_epi8('0');
-  const __m512i minus = _mm512_set1_epi8('-');
+  __m512i zero = _mm512_set1_epi8(bytes::kZero);
+  const __m512i minus = _mm512_set1_epi8(bytes::kMinus);
   const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
   const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1
   const __m512i myriads = _mm512_set1_epi32(0x00012710);   // 16-bit 10000, 1
@@ -179,8 +179,8 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
   const __m512i need = _mm512_set1_epi32(0x01020304);
   const __m512i five = _mm512_set1_epi32(5);
   const __m512i half = _mm512_set1_epi8(64);
-  __m512i zero = _mm512_set1_epi8('0');
-  __m512i minus = _mm512_set1_epi8('-');
+  __m512i zero = _mm512_set1_epi8(bytes::kZero);
+  __m512i minus = _mm512_set1_epi8(bytes::kMinus);
   __m512i none = _mm512_setzero_si512();
   const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
   const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // 16-bit 100, 1

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>  // std::memcpy
 
+#include "bytes.h"
 #include "convert.h"
 
 #ifdef MAXELEM_SIMDE
@@ -25,6 +26,9 @@
 
 namespace maxelem::convert {
 
+static_assert(bytes::kPlus < bytes::kZero && bytes::kMinus < bytes::kZero,
+              "kZero taken off a sign with saturation leaves 0, a leading zero");
+
 // The value of the word of n bytes that ends at e, for words of up to 4, 8 and 16 bytes; any value
 // for longer ones. The bytes before the end: '0' taken off with saturation, so that a sign
 // becomes a leading zero, and the bytes before the word masked off by its length's row. Then
@@ -32,7 +36,7 @@ namespace maxelem::convert {
 template <unsigned kMost>
 MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::size_t n) {
   const Keep& keep = kKeep[n & 31];
-  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i zero = _mm_set1_epi8(bytes::kZero);
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
   const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
   __m128i x;
@@ -68,7 +72,7 @@ MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::siz
 // 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
 // masked off, and so does the one load when a word has no such digits.
 MAXELEM_CONVERT_TARGET static inline bool AllZeros(const char* a, const char* b) {
-  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i zero = _mm_set1_epi8(bytes::kZero);
   for (; b - a > 16; b -= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16));
     if (_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero)) != 0) return false;
@@ -88,7 +92,7 @@ MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
   for (; q != end; q += 2) {
     const char* const s = p + q[0];
     const char* const e = p + q[1];
-    const auto neg = static_cast<unsigned>(*s == '-');
+    const auto neg = static_cast<unsigned>(*s == bytes::kMinus);
     const auto n = static_cast<std::size_t>(e - s);
     if constexpr (kMost < 16) {
       const std::uint64_t u = Value<kMost>(e, n);

@@ -27,14 +27,8 @@ static_assert(Blocks::kBack >= scan::kReadPast, "the kernels read whole chunks p
 constexpr std::uint64_t kShown = 40;
 using maxelem::convert::kLimit;
 
-// Whitespace as a table of every byte, for the byte-at-a-time reader.
-constexpr auto kSpace = [] {
-  std::array<bool, 256> t{};
-  for (const char c : scan::bytes::kSpaces) t[static_cast<unsigned char>(c)] = true;
-  return t;
-}();
-bool IsSpace(char c) { return kSpace[static_cast<unsigned char>(c)]; }
-using scan::bytes::IsDigit;
+using bytes::IsDigit;
+using bytes::IsSpace;
 
 // Appends a byte of a word as a message shows it: printable ASCII as it is, any other byte as
 // \xHH, so that a file can never send control sequences to the user's terminal.
@@ -146,7 +140,7 @@ std::uint64_t CountLf(const char* a, const char* b) {
   while (a != b) {
     const char* const stop = b - a > 240 ? a + 240 : b;
     std::uint8_t m = 0;
-    for (; a != stop; ++a) m = static_cast<std::uint8_t>(m + (*a == '\n' ? 1 : 0));
+    for (; a != stop; ++a) m = static_cast<std::uint8_t>(m + (*a == bytes::kLineFeed ? 1 : 0));
     n += m;
   }
   return n;
@@ -155,28 +149,29 @@ std::uint64_t CountLf(const char* a, const char* b) {
 // Runs of bytes that leave a word's verdict as it is, for the byte-at-a-time reader, taken 8
 // bytes at a time: zeros, while its value is still 0, and digits, once it is out of range. Each
 // returns the end of the run that starts at s, or e.
-constexpr std::uint64_t kZeros =
-    0x0101010101010101 * static_cast<unsigned char>(scan::bytes::kZero);
+using bytes::kZeros8;
 
 const char* SkipZeros(const char* s, const char* e) {
   // 32 bytes a round while all are zeros, and then the round that finds the run's end.
-  while (e - s >= 32 && ((Load8(s) ^ kZeros) | (Load8(s + 8) ^ kZeros) | (Load8(s + 16) ^ kZeros) |
-                         (Load8(s + 24) ^ kZeros)) == 0) {
+  while (e - s >= 32 && ((Load8(s) ^ kZeros8) | (Load8(s + 8) ^ kZeros8) |
+                         (Load8(s + 16) ^ kZeros8) | (Load8(s + 24) ^ kZeros8)) == 0) {
     s += 32;
   }
   for (; e - s >= 8; s += 8) {
-    const std::uint64_t other = Load8(s) ^ kZeros;  // nonzero in the bytes not '0'
+    const std::uint64_t other = Load8(s) ^ kZeros8;  // nonzero in the bytes not '0'
     if (other != 0) return s + std::countr_zero(other) / 8;
   }
-  while (s != e && *s == '0') ++s;
+  while (s != e && *s == bytes::kZero) ++s;
   return s;
 }
+
+static_assert((bytes::kZero & 0xF) == 0, "a digit xor kZero is its value, as SkipDigits takes it");
 
 const char* SkipDigits(const char* s, const char* e) {
   for (; e - s >= 8; s += 8) {
     // A byte's digit less '0' is at most 9, and only a byte over 9 gets its top bit from the sum
     // or from itself; no byte's sum carries into the next.
-    const std::uint64_t d = Load8(s) ^ kZeros;
+    const std::uint64_t d = Load8(s) ^ kZeros8;
     const std::uint64_t other = (((d & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | d) &
                                 0x8080808080808080;  // the top bit of each byte not a digit
     if (other != 0) return s + std::countr_zero(other) / 8;
@@ -415,11 +410,11 @@ void Enor::Source::ReadWord() {
       if (IsDigit(c)) {
         digits = true;
         if (!big) {
-          v = v * 10 + static_cast<unsigned>(c - '0');
+          v = v * 10 + static_cast<unsigned>(c - bytes::kZero);
           big = v > kLimit;
         }
-      } else if (len == 1 && scan::bytes::IsSign(c)) {
-        neg = c == '-';
+      } else if (len == 1 && bytes::IsSign(c)) {
+        neg = c == bytes::kMinus;
       } else {
         bad = true;
       }

@@ -6,112 +6,11 @@
 #include <cstdint>
 #include <span>
 
+#include "bytes.h"
 #include "convert.h"
 #include "x86.h"
 
 namespace maxelem::scan {
-
-/// The byte classes of the text: words are separated by whitespace, and a word is an optional
-/// sign and digits. The one definition of them in the program: every kernel's compares and tables
-/// are built from it, and the asserts below state what the kernels rely on.
-namespace bytes {
-inline constexpr char kSpaces[] = {' ', '\t', '\n', '\v', '\f', '\r'};
-inline constexpr char kSigns[] = {'+', '-'};
-inline constexpr char kZero = '0';       // the digits are kZero and the nine bytes after it
-inline constexpr char kLineFeed = '\n';  // what ends a line, for a message's line
-
-template <std::size_t N>
-constexpr bool In(const char (&set)[N], char c) {
-  for (const char x : set) {
-    if (x == c) return true;
-  }
-  return false;
-}
-constexpr bool IsSpace(char c) { return In(kSpaces, c); }
-constexpr bool IsSign(char c) { return In(kSigns, c); }
-constexpr bool IsDigit(char c) { return static_cast<unsigned char>(c - kZero) < 10; }
-
-/// A set's bytes as runs of consecutive values, [lo, lo + n) each, in increasing order: for the
-/// kernels that compare with ranges.
-struct Run {
-  char lo;
-  char n;
-};
-template <std::size_t N>
-struct Runs {
-  Run run[N];
-  std::size_t count;
-};
-template <std::size_t N>
-constexpr Runs<N> RunsOf(const char (&set)[N]) {
-  Runs<N> r{};
-  for (int b = 0; b < 0x80; ++b) {
-    if (!In(set, static_cast<char>(b))) continue;
-    if (r.count > 0 && r.run[r.count - 1].lo + r.run[r.count - 1].n == b) {
-      ++r.run[r.count - 1].n;
-    } else {
-      r.run[r.count++] = {static_cast<char>(b), 1};
-    }
-  }
-  return r;
-}
-
-/// A set as a lookup on a byte's low four bits, for the kernels that classify by one byte
-/// shuffle: entry i is the set's byte whose low four bits are i, and where there is none, a
-/// value that no byte with those low bits equals (0, or 1 for entry 0). A byte is in the set when
-/// its entry is itself; bytes of 0x80 or more look up 0 and are in no set.
-template <std::size_t N>
-constexpr std::array<char, 16> ByLowBits(const char (&set)[N]) {
-  std::array<char, 16> t{};
-  t[0] = 1;
-  for (const char c : set) t[static_cast<unsigned char>(c) & 0xF] = c;
-  return t;
-}
-
-template <std::size_t N>
-constexpr bool Ascii(const char (&set)[N]) {
-  for (const char c : set) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-template <std::size_t N>
-constexpr bool DistinctLowBits(const char (&set)[N]) {
-  for (std::size_t i = 0; i < N; ++i) {
-    for (std::size_t j = i + 1; j < N; ++j) {
-      if (((set[i] ^ set[j]) & 0xF) == 0) return false;
-    }
-  }
-  return true;
-}
-template <std::size_t N>
-constexpr bool NoDigit(const char (&set)[N]) {
-  for (const char c : set) {
-    if (IsDigit(c)) return false;
-  }
-  return true;
-}
-constexpr bool NoSignIsSpace() {
-  for (const char c : kSigns) {
-    if (IsSpace(c)) return false;
-  }
-  return true;
-}
-
-static_assert(Ascii(kSpaces) && Ascii(kSigns),
-              "the kernels' lookups by low bits take bytes of 0x80 or more for none of a set's");
-static_assert(DistinctLowBits(kSpaces) && DistinctLowBits(kSigns),
-              "the AVX2 and AVX-512 kernels look whitespace and signs up by their low four bits: "
-              "no two of a set may share them");
-static_assert(NoDigit(kSpaces) && NoDigit(kSigns) && NoSignIsSpace(),
-              "a byte is in one class at most");
-static_assert(IsSpace(kLineFeed), "a line ends between words");
-
-inline constexpr auto kSpaceRuns = RunsOf(kSpaces);
-inline constexpr auto kSignRuns = RunsOf(kSigns);
-inline constexpr auto kSpacesByLowBits = ByLowBits(kSpaces);
-inline constexpr auto kSignsByLowBits = ByLowBits(kSigns);
-}  // namespace bytes
 
 /// Text is scanned a group of up to this many bytes at a time. Fuzzing builds make it small, so
 /// that short inputs span several groups.

@@ -34,6 +34,15 @@ MAXELEM_AVX2 __m256i Signs(__m256i v) {
   return m;
 }
 
+// Whitespace: a lookup on the low four bits (bytes::ByLowBits) in both 16-byte lanes, and a
+// compare with each byte that the lookup cannot hold.
+MAXELEM_AVX2 __m256i Spaces(__m256i table, __m256i v) {
+  __m256i m = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
+  for (const char c : bytes::kSpacesApart)
+    m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+  return m;
+}
+
 // The whitespace table of bytes::ByLowBits, in both 16-byte lanes of a vector.
 constexpr auto kSpacesTwice = [] {
   std::array<char, 32> t{};
@@ -119,7 +128,7 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
     std::uint32_t space[2], digit[2], sign[2];
     for (int j = 0; j < 2; ++j) {
-      space[j] = Top(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(spaces, v[j]), v[j]));
+      space[j] = Top(Spaces(spaces, v[j]));
       digit[j] = Top(InRange(v[j], bytes::kZero, 10));
       sign[j] = Top(Signs(v[j]));
       lf = _mm256_sub_epi8(lf, _mm256_cmpeq_epi8(v[j], nl));

@@ -28,7 +28,7 @@ constexpr Places kPlaces = [] {
 
 // The classes of 64 bytes. Whitespace by one lookup on the low four bits (bytes::ByLowBits), as
 // in the AVX2 kernel, and signs the same way, rather than a compare with each sign and their
-// union.
+// union; a byte that the lookup cannot hold by a compare of its own.
 struct Classify {
   __m512i spaces;
   __m512i signs;
@@ -36,13 +36,21 @@ struct Classify {
   __m512i nine;
   __m512i nl;
   MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
-    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v);
+    return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v), v, bytes::kSpacesApart);
   }
   MAXELEM_AVX512 std::uint64_t Digits(__m512i v) const {
     return _mm512_mask_cmple_epu8_mask(_mm512_cmpge_epu8_mask(v, zero), v, nine);
   }
   MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
-    return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v);
+    return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v), v, bytes::kSignsApart);
+  }
+  // The lookup's bytes m, and those that it cannot hold, each by a compare of its own.
+  template <std::size_t N>
+  MAXELEM_AVX512 static std::uint64_t Apart(std::uint64_t m, __m512i v,
+                                            const std::array<char, N>& apart) {
+    for (const char c : apart)
+      m = _kor_mask64(m, _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<std::int8_t>(c))));
+    return m;
   }
   // All four classes of the 64 bytes at p, for the 64-bit shape's edge rule.
   MAXELEM_AVX512 Masks operator()(const char* p) const {

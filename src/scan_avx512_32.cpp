@@ -93,7 +93,7 @@ struct Walk {
     }
     if (_kortestc_mask64_u8(fine, fine) == 0) {
       // A sign at the last byte, after whitespace, starts a word if a digit follows.
-      if (!kLast && static_cast<unsigned char>(c[64] - '0') < 10) {
+      if (!kLast && bytes::IsDigit(c[64])) {
         fine = _kor_mask64(fine, _kand_mask64(sign, InMask(kTop64)));
       }
       // Rare: the edges stop after the bad word's start.

@@ -1063,7 +1063,7 @@ TEST(EnorLongZeros, RunsEndingAtEachByteOfARound) {
 TEST(EnorLongZeros, RunsEndAtEachByteThatIsNotADigit) {
   std::string every;
   for (int b = 0; b < 256; ++b) {
-    if (!scan::bytes::IsDigit(static_cast<char>(b))) every += static_cast<char>(b);
+    if (!bytes::IsDigit(static_cast<char>(b))) every += static_cast<char>(b);
   }
   const std::string some = " x\x80\xb5\xff";
   struct Run {

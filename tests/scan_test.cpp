@@ -17,6 +17,8 @@ using namespace maxelem;  // the library's names, as these tests use them
 
 namespace {
 
+// The byte classes written out again rather than taken from bytes.h, so that a fault there shows:
+// a separator added there is added here too.
 bool Space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -97,6 +99,35 @@ TEST(Scan, KernelsThatRun) {
                       __builtin_cpu_supports("avx512vbmi2");
   EXPECT_EQ(native.ends_with("avx512"), avx512) << native;
 #endif
+}
+
+// A set's lookup by low bits and the bytes it cannot hold, for sets whose low bits clash (as `,`
+// and form feed, or `:` and line feed, do) and sets whose do not: together they take every byte of
+// the set and no other, whichever of two clashing bytes comes first.
+constexpr char kPlain[] = {' ', '\t', '\n', '\v', '\f', '\r'};
+constexpr char kComma[] = {' ', '\t', '\n', '\v', '\f', '\r', ','};
+constexpr char kCommaFirst[] = {',', ' ', '\f'};
+constexpr char kThreeAlike[] = {'\x01', '\x11', '\x21', '+'};
+template <const auto& set>
+void ExpectLookupHolds(const char* name) {
+  const auto table = bytes::ByLowBits(set);
+  const auto apart = bytes::Apart<bytes::CountApart(set)>(set);
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<char>(b);
+    bool found = b < 0x80 && table[static_cast<std::size_t>(b & 0xF)] == c;
+    for (const char a : apart) found = found || a == c;
+    EXPECT_EQ(found, bytes::In(set, c)) << name << ", byte " << b;
+  }
+}
+
+TEST(Bytes, LookupByLowBitsAndTheBytesApartHoldEachSet) {
+  static_assert(bytes::CountApart(kPlain) == 0 && bytes::CountApart(kComma) == 1);
+  ExpectLookupHolds<kPlain>("whitespace");
+  ExpectLookupHolds<kComma>("whitespace and comma");
+  ExpectLookupHolds<kCommaFirst>("comma first");
+  ExpectLookupHolds<kThreeAlike>("three alike");
+  ExpectLookupHolds<bytes::kSpaces>("kSpaces");
+  ExpectLookupHolds<bytes::kSigns>("kSigns");
 }
 
 // Bytes on both sides of every class's edges, so that a compare off by one, or a byte of 0x80 or
