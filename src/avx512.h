@@ -5,6 +5,7 @@
 // MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
+#include "isa.h"
 #include "x86.h"
 
 #if defined(MAXELEM_SIMDE)
@@ -28,8 +29,7 @@
 #endif
 // The kernel needs VBMI2's compress; the converter is chosen with it, never without.
 #if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define MAXELEM_AVX512 __attribute__((target(MAXELEM_AVX512_FEATURES)))
 #else
 #define MAXELEM_AVX512
 #endif

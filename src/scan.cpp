@@ -2,6 +2,9 @@
 // kernel from what the processor supports.
 #include "scan.h"
 
+#include <iterator>  // std::size
+
+#include "isa.h"
 #include "load.h"
 #include "scan_edges.h"
 
@@ -63,96 +66,38 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
 
 namespace {
 
+// The kernels, fastest last among the native ones. Adding one is a row here and its file.
+constexpr Row kKernels[] = {
+    {{"portable", Portable, convert::Portable}, 0, false},
 #ifdef MAXELEM_X86
-#if defined(_MSC_VER) && !defined(__clang__)
-bool HasSse2() {
-  int r[4];
-  __cpuid(r, 1);
-  return ((r[3] >> 26) & 1) != 0;
-}
-// AVX2 with BMI1 and POPCNT, and the system's consent to keep the 256-bit registers.
-bool HasAvx2() {
-  int r[4];
-  __cpuid(r, 0);
-  if (r[0] < 7) return false;
-  __cpuid(r, 1);
-  const bool popcnt = ((r[2] >> 23) & 1) != 0;
-  const bool osxsave = ((r[2] >> 27) & 1) != 0;
-  const bool avx = ((r[2] >> 28) & 1) != 0;
-  if (!popcnt || !osxsave || !avx || (_xgetbv(0) & 6) != 6) return false;
-  __cpuidex(r, 7, 0);
-  return ((r[1] >> 5) & 1) != 0 && ((r[1] >> 3) & 1) != 0;
-}
+    {{"sse2", Sse2, convert::Portable}, isa::Of(MAXELEM_SSE2_FEATURES), false},
+    {{"avx2", Avx2, convert::Avx2}, isa::Of(MAXELEM_AVX2_FEATURES), false},
 #ifndef MAXELEM_NO_AVX512
-// AVX-512 F, BW, VL, VBMI and VBMI2 with BMI1, BMI2 and POPCNT, and the system's consent to keep
-// the opmask and the 512-bit registers (XCR0 bits 1, 2 and 5 to 7).
-bool HasAvx512() {
-  int r[4];
-  __cpuid(r, 0);
-  if (r[0] < 7) return false;
-  __cpuid(r, 1);
-  const bool popcnt = ((r[2] >> 23) & 1) != 0;
-  const bool osxsave = ((r[2] >> 27) & 1) != 0;
-  if (!popcnt || !osxsave || (_xgetbv(0) & 0xE6) != 0xE6) return false;
-  __cpuidex(r, 7, 0);
-  const auto ebx = static_cast<unsigned>(r[1]);
-  const auto ecx = static_cast<unsigned>(r[2]);
-  constexpr unsigned kEbx =
-      1u << 3 | 1u << 8 | 1u << 16 | 1u << 30 | 1u << 31;  // BMI1 BMI2 F BW VL
-  constexpr unsigned kEcx = 1u << 1 | 1u << 6;             // VBMI VBMI2
-  return (ebx & kEbx) == kEbx && (ecx & kEcx) == kEcx;
-}
-#endif
-#else
-// GCC's and Clang's run-time checks; the AVX2 one also asks whether the system saves its state.
-// (They give int with GCC and bool with Clang.)
-bool HasSse2() { return static_cast<bool>(__builtin_cpu_supports("sse2")); }
-bool HasAvx2() {
-  return static_cast<bool>(__builtin_cpu_supports("avx2")) &&
-         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
-         static_cast<bool>(__builtin_cpu_supports("popcnt"));
-}
-#ifndef MAXELEM_NO_AVX512
-// The AVX-512 features are reported only when xgetbv says that the system saves the opmask and
-// the 512-bit registers (XCR0 bits 1, 2 and 5 to 7): libgcc and compiler-rt both ask it.
-bool HasAvx512() {
-  return static_cast<bool>(__builtin_cpu_supports("avx512f")) &&
-         static_cast<bool>(__builtin_cpu_supports("avx512bw")) &&
-         static_cast<bool>(__builtin_cpu_supports("avx512vl")) &&
-         static_cast<bool>(__builtin_cpu_supports("avx512vbmi")) &&
-         static_cast<bool>(__builtin_cpu_supports("avx512vbmi2")) &&
-         static_cast<bool>(__builtin_cpu_supports("bmi")) &&
-         static_cast<bool>(__builtin_cpu_supports("bmi2")) &&
-         static_cast<bool>(__builtin_cpu_supports("popcnt"));
-}
+    {{"avx512", Avx512, convert::Avx512}, isa::Of(MAXELEM_AVX512_FEATURES), false},
 #endif
 #endif
+#ifdef MAXELEM_EMULATED_KERNEL
+    {{"avx512-emulated", Avx512Emulated, convert::Avx512Emulated}, 0, true},
 #endif
+#ifdef MAXELEM_EMULATED_KERNEL32
+    {{"avx512-32-emulated", Avx512Emulated32, convert::Avx512Emulated}, 0, true},
+#endif
+};
 
 struct List {
-  Kernel k[6];
+  Kernel k[std::size(kKernels)];
   std::size_t n = 0;
-  std::size_t native = 0;  // the kernels before the emulated one
+  std::size_t native = 0;  // the kernels before the emulated ones
 };
 
 const List& Kernels() {
   static const List list = [] {
     List l;
-    l.k[l.n++] = {"portable", Portable, convert::Portable};
-#ifdef MAXELEM_X86
-    if (HasSse2()) l.k[l.n++] = {"sse2", Sse2, convert::Portable};
-    if (HasAvx2()) l.k[l.n++] = {"avx2", Avx2, convert::Avx2};
-#ifndef MAXELEM_NO_AVX512
-    if (HasAvx512()) l.k[l.n++] = {"avx512", Avx512, convert::Avx512};
-#endif
-#endif
-    l.native = l.n;
-#ifdef MAXELEM_EMULATED_KERNEL
-    l.k[l.n++] = {"avx512-emulated", Avx512Emulated, convert::Avx512Emulated};
-#endif
-#ifdef MAXELEM_EMULATED_KERNEL32
-    l.k[l.n++] = {"avx512-32-emulated", Avx512Emulated32, convert::Avx512Emulated};
-#endif
+    for (const Row& r : kKernels) {
+      if (!isa::Supported(r.needs)) continue;
+      l.k[l.n++] = r.kernel;
+      if (!r.emulated) l.native = l.n;
+    }
     return l;
   }();
   return list;
@@ -165,8 +110,93 @@ Kernel& Chosen() {
 
 }  // namespace
 
+std::span<const Row> Built() { return kKernels; }
 std::span<const Kernel> Available() { return {Kernels().k, Kernels().n}; }
 const Kernel& Active() { return Chosen(); }
 void Use(const Kernel& k) { Chosen() = k; }
 
 }  // namespace maxelem::scan
+
+namespace maxelem::isa {
+
+#ifdef MAXELEM_X86
+#if defined(_MSC_VER) && !defined(__clang__)
+// Each feature's bit in cpuid (leaf 1's edx and ecx, leaf 7's ebx and ecx), and whether the
+// system saves the registers it uses: XCR0 bits 1 and 2 for the 256-bit ones (with AVX), 5 to 7
+// too for the opmask and the 512-bit ones.
+bool Supported(unsigned needs) {
+  if (needs == 0) return true;
+  int r[4];
+  __cpuid(r, 0);
+  const int leaves = r[0];
+  __cpuid(r, 1);
+  unsigned words[4] = {static_cast<unsigned>(r[3]), static_cast<unsigned>(r[2]), 0, 0};
+  if (leaves >= 7) {
+    __cpuidex(r, 7, 0);
+    words[2] = static_cast<unsigned>(r[1]);
+    words[3] = static_cast<unsigned>(r[2]);
+  }
+  const bool osxsave = ((words[1] >> 27) & 1) != 0;
+  const unsigned long long xcr0 = osxsave ? _xgetbv(0) : 0;
+  const bool ymm = (xcr0 & 6) == 6 && ((words[1] >> 28) & 1) != 0;
+  const bool zmm = (xcr0 & 0xE6) == 0xE6;
+  struct Bit {
+    Feature feature;
+    unsigned word;
+    unsigned bit;
+    bool saved;
+  };
+  const Bit bits[] = {{kSse2, 0, 26, true},     {kPopcnt, 1, 23, true},  {kBmi, 2, 3, true},
+                      {kBmi2, 2, 8, true},      {kAvx2, 2, 5, ymm},      {kAvx512F, 2, 16, zmm},
+                      {kAvx512Bw, 2, 30, zmm},  {kAvx512Vl, 2, 31, zmm}, {kAvx512Vbmi, 3, 1, zmm},
+                      {kAvx512Vbmi2, 3, 6, zmm}};
+  static_assert(sizeof bits / sizeof bits[0] == std::size(kNames), "a cpuid bit for each feature");
+  for (const Bit& b : bits) {
+    if ((needs & b.feature) != 0 && !(((words[b.word] >> b.bit) & 1) != 0 && b.saved)) return false;
+  }
+  return true;
+}
+#else
+namespace {
+// GCC's and Clang's run-time checks, which ask xgetbv whether the system saves the registers that
+// the AVX2 and AVX-512 features use (libgcc and compiler-rt both do). They give int with GCC and
+// bool with Clang.
+bool Has(Feature f) {
+  switch (f) {
+    case kSse2:
+      return static_cast<bool>(__builtin_cpu_supports("sse2"));
+    case kPopcnt:
+      return static_cast<bool>(__builtin_cpu_supports("popcnt"));
+    case kBmi:
+      return static_cast<bool>(__builtin_cpu_supports("bmi"));
+    case kBmi2:
+      return static_cast<bool>(__builtin_cpu_supports("bmi2"));
+    case kAvx2:
+      return static_cast<bool>(__builtin_cpu_supports("avx2"));
+    case kAvx512F:
+      return static_cast<bool>(__builtin_cpu_supports("avx512f"));
+    case kAvx512Bw:
+      return static_cast<bool>(__builtin_cpu_supports("avx512bw"));
+    case kAvx512Vl:
+      return static_cast<bool>(__builtin_cpu_supports("avx512vl"));
+    case kAvx512Vbmi:
+      return static_cast<bool>(__builtin_cpu_supports("avx512vbmi"));
+    case kAvx512Vbmi2:
+      return static_cast<bool>(__builtin_cpu_supports("avx512vbmi2"));
+  }
+  return false;
+}
+}  // namespace
+
+bool Supported(unsigned needs) {
+  for (const Named& n : kNames) {
+    if ((needs & n.feature) != 0 && !Has(n.feature)) return false;
+  }
+  return true;
+}
+#endif
+#else
+bool Supported(unsigned needs) { return needs == 0; }
+#endif
+
+}  // namespace maxelem::isa

@@ -52,9 +52,18 @@ struct Kernel {
   convert::Fn convert;
 };
 
-/// The kernels that this build has and this processor can run: the portable one first, then the
-/// native ones, the one that Active picks last of them. Test and fuzz builds add the emulated
-/// AVX-512 kernel after those, which any processor runs and Active never picks.
+/// A kernel as this build has it: what the processor must support for it (isa::Of of its
+/// list), and whether it is emulated, run on any processor by the tests and fuzzers and never
+/// Active's choice.
+struct Row {
+  Kernel kernel;
+  unsigned needs;
+  bool emulated;
+};
+/// Every kernel this build has, in one table (scan.cpp): the portable one first, then the native
+/// ones, each faster than those before it, then the emulated ones of the test and fuzz builds.
+std::span<const Row> Built();
+/// The kernels of Built that this processor and system support, in the same order.
 std::span<const Kernel> Available();
 
 /// The kernel in use: the last native one of Available, chosen on the first call, unless Use

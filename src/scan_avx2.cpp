@@ -1,6 +1,7 @@
 // The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges, or on dense text a
 // table. Compiled for those whatever the build's target, and called only when the processor and
 // the system support them.
+#include "isa.h"
 #include "scan.h"
 
 #ifdef MAXELEM_X86
@@ -10,7 +11,7 @@
 #include <cstring>  // std::memcpy
 
 #if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+#define MAXELEM_AVX2 __attribute__((target(MAXELEM_AVX2_FEATURES)))
 #else
 #define MAXELEM_AVX2
 #endif

@@ -1,5 +1,6 @@
 // The SSE2 kernel: 16 bytes per compare. Compiled for SSE2 whatever the build's target, and
 // called only when the processor has it.
+#include "isa.h"
 #include "scan.h"
 
 #ifdef MAXELEM_X86
@@ -8,7 +9,7 @@
 #include "scan_edges.h"
 
 #if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_SSE2 __attribute__((target("sse2")))
+#define MAXELEM_SSE2 __attribute__((target(MAXELEM_SSE2_FEATURES)))
 #else
 #define MAXELEM_SSE2
 #endif

@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "isa.h"
 
 using namespace maxelem;  // the library's names, as these tests use them
 
@@ -92,14 +98,37 @@ TEST(Scan, KernelsThatRun) {
 #ifdef MAXELEM_EXPECT_EMULATED
   EXPECT_EQ(emulated, MAXELEM_EXPECT_EMULATED);
 #endif
-#if defined(__GNUC__) && defined(MAXELEM_X86) && !defined(MAXELEM_NO_AVX512)
-  // Where the processor and the system allow AVX-512, the native kernel must be among them.
-  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                      __builtin_cpu_supports("avx512vbmi2");
-  EXPECT_EQ(native.ends_with("avx512"), avx512) << native;
-#endif
+  // The table's kernels that the processor supports, in its order, the native ones first.
+  std::vector<std::string_view> want;
+  for (const scan::Row& r : scan::Built()) {
+    if (isa::Supported(r.needs)) want.push_back(r.kernel.name);
+  }
+  std::vector<std::string_view> got;
+  for (const scan::Kernel& k : scan::Available()) got.push_back(k.name);
+  EXPECT_EQ(got, want);
 }
+
+// Each feature that the kernels' lists name, as the run-time check finds it and as Linux reports
+// it in /proc/cpuinfo, which says a feature only where the system saves its registers too.
+#ifdef MAXELEM_X86
+TEST(Scan, FeaturesAsTheSystemReportsThem) {
+  std::ifstream info("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(info, line) && !line.starts_with("flags")) {
+  }
+  if (!line.starts_with("flags")) GTEST_SKIP() << "no /proc/cpuinfo flags on this system";
+  std::set<std::string> flags;
+  std::istringstream words(line);
+  for (std::string w; words >> w;) flags.insert(w);
+  const std::map<std::string_view, std::string> kLinuxName = {{"bmi", "bmi1"},
+                                                              {"avx512vbmi2", "avx512_vbmi2"}};
+  for (const isa::Named& n : isa::kNames) {
+    const auto other = kLinuxName.find(n.name);
+    const std::string flag = other != kLinuxName.end() ? other->second : std::string(n.name);
+    EXPECT_EQ(isa::Supported(n.feature), flags.count(flag) != 0) << n.name;
+  }
+}
+#endif
 
 // A set's lookup by low bits and the bytes it cannot hold, for sets whose low bits clash (as `,`
 // and form feed, or `:` and line feed, do) and sets whose do not: together they take every byte of
