@@ -21,8 +21,10 @@ namespace maxelem::convert {
 using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
                            int* values, unsigned& loop);
 /// The bytes before a word's end that a converter may read, whatever they hold, for its last 16
-/// bytes and the 16 before them. What holds the text leaves them readable before its start.
+/// bytes and the 16 before them, and those past the last word's end, for a load of 64 bytes that
+/// starts before it. What holds the text leaves them readable before its start and past its end.
 constexpr std::size_t kReadBefore = 32;
+constexpr std::size_t kReadAfter = 32;
 
 /// The implementations; all give the same values. The portable one is the reference.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,

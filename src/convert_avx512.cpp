@@ -196,6 +196,9 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
     if (_mm512_cmpge_epu32_mask(n, five) != 0 || span > 128) break;
     // The last 64 bytes only when the words reach past the first 64; else the first again,
     // since they may lie more than 32 bytes before the text.
+    // 16 words of a byte and their whitespace span 30 bytes or more: lo reads at most 30 past
+    // the last word's end.
+    static_assert(64 - (4 + 2 * 15) <= kReadAfter, "the first load ends within kReadAfter");
     const char* const text = p + q[1] - 4;
     const __m512i lo = _mm512_loadu_si512(text);
     const __m512i hi = _mm512_loadu_si512(span > 64 ? text + span - 64 : text);

@@ -22,6 +22,7 @@ namespace {
 
 // The kernels read before and after the text, within the slack that Blocks leaves around it.
 static_assert(Blocks::kFront >= convert::kReadBefore, "the converters read before a word's end");
+static_assert(Blocks::kBack >= convert::kReadAfter, "the converters read past the last word's end");
 static_assert(Blocks::kBack >= scan::kReadPast, "the kernels read whole chunks past the text");
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
@@ -325,11 +326,10 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // word that long is mostly leading zeros, which ReadWord takes 8 bytes at a time), and a bad or
 // out-of-range word, which ends the enumeration.
 //
-// No byte is scanned twice: each group starts where the last one's words were all taken, at
-// the start of a word that runs past it with fewer than 64 bytes in it (so only those bytes are
-// scanned again), or right after a word that ReadWord took, which ran past the group where it
-// started, or across the block's end: either way nothing after it was scanned yet. Only a bad
-// word's group is scanned again from the word on, once, just before the enumeration ends.
+// Each group starts where the last one's words were all taken, at the start of a word that runs
+// past it with fewer than 64 bytes in it (those bytes alone are scanned again), or right after a
+// word that ReadWord took, after which nothing was scanned yet. A bad word's group is scanned
+// again from the word on, once, just before the enumeration ends.
 Enor::Source::Decoded Enor::Source::Decode() {
   std::array<std::uint32_t, scan::kEdgeRoom> edge;
   int* const values = vals.data();
@@ -337,7 +337,7 @@ Enor::Source::Decoded Enor::Source::Decode() {
     const char* const base = p;
     const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
     if (limit == 0) return {0, Stop::kEnd};
-    if (lines.counted != base) lines.At(base);  // after ReadWord: the kernel counts from base on
+    MAXELEM_EXPECTS(lines.counted == base);  // the kernel counts from base on
     const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
@@ -464,8 +464,8 @@ void Enor::Source::FailFile(const char* what, int errnum) {
 // Moves on to the next block's text. Returns false at the end of the data, and on a failure,
 // which err then holds.
 bool Enor::Source::Refill() {
-  if (in == nullptr) return false;  // err says why
-  lines.At(pend);                   // count the rest of the block's line feeds before it goes
+  if (in == nullptr) return false;         // err says why
+  MAXELEM_EXPECTS(lines.counted == pend);  // the block's line feeds are all counted
   const std::span<const char> text = blocks.Read(*in);
   if (blocks.Failed()) {
     FailFile("read error", blocks.Errno());

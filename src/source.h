@@ -95,7 +95,8 @@ struct Enor::Source {
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At
-  // counts the rest (what ReadWord read, the way to a message's word), each byte once.
+  // counts those from a group's start to a word that its converter refused. A word holds no line
+  // feed, so what ReadWord reads needs no count.
   struct LineCount {
     const char* counted = nullptr;
     std::uint64_t before = 0;

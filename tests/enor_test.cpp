@@ -379,12 +379,12 @@ TEST(Enor, Utf16WordsAcrossBlockEdges) {
 
 // The line of the word that ends the enumeration, bad or out of range, after a run of line feeds
 // of each length that reaches a bound of a count: a 16-byte part, a 64-byte chunk, an 8-bit
-// counter, a group, a block. Line feeds are counted in three places: by the kernels, a group at a
-// time; on the way to a word the converter refused, up to a whole group; and after what the
-// byte-at-a-time reader read. So each run follows each kind of start: none, a word longer than a
-// group and a word across the first block's edge (both read byte by byte, and followed by a line
-// feed). Blanks before the run put the word at every offset of a 64-byte chunk, and for two runs
-// at every offset of a group. Each file is read in UTF-8 and in UTF-16, with each kernel.
+// counter, a group, a block. Line feeds are counted in two places: by the kernels, a group at a
+// time; and on the way to a word the converter refused, up to a whole group. So each run follows
+// each kind of start: none, a word longer than a group and a word across the first block's edge
+// (both read byte by byte, and followed by a line feed). Blanks before the run put the word at
+// every offset of a 64-byte chunk, and for two runs at every offset of a group. Each file is read
+// in UTF-8 and in UTF-16, with each kernel.
 //
 // Every file of the start across the block edge holds its first block of blanks, which each
 // kernel reads again, the emulated ones slowly: at every offset, its files took half a minute.
