@@ -30,7 +30,8 @@ namespace maxelem {
 
 namespace enor {
 /// Bytes asked of the file per read; here so that tests can place words across block edges.
-/// Fuzzing builds make it small, so that short inputs cross many block edges.
+/// Fuzzing builds make it small, so that short inputs cross many block edges. The manual page,
+/// doc/library.md and bench/read.cpp give the same figure, as .ci/checks checks.
 #ifdef MAXELEM_BLOCK
 inline constexpr std::size_t kBlock = MAXELEM_BLOCK;
 #else

@@ -1033,19 +1033,20 @@ TEST(EnorLongZeros, WordsAcrossBlockEdge) {
 }
 
 // Valid words longer than a group, one a line, with every length of zeros over 32 bytes in turn,
-// so that their runs end at each byte of a round and the words cross the block edges at many
-// places; in UTF-8 and in UTF-16, whose blocks end elsewhere in the text.
+// so that their runs end at each byte of a round, and again until the words cross two block edges
+// at many places, whatever the sizes; in UTF-8 and in UTF-16, whose blocks end elsewhere.
 TEST(EnorLongZeros, RunsEndingAtEachByteOfARound) {
   std::string text;
   std::size_t values = 0;
-  for (std::size_t n = scan::kGroup; n < scan::kGroup + 64; ++n) {
-    for (const char* sign : {"", "-", "+"}) {
-      text += sign + Zeros(n) + std::to_string(n * 7919) + "\n";
-      text += sign + Zeros(n) + "\n";
-      values += 2;
+  while (text.size() <= 2 * enor::kBlock) {
+    for (std::size_t n = scan::kGroup; n < scan::kGroup + 64; ++n) {
+      for (const char* sign : {"", "-", "+"}) {
+        text += sign + Zeros(n) + std::to_string(n * 7919) + "\n";
+        text += sign + Zeros(n) + "\n";
+        values += 2;
+      }
     }
   }
-  ASSERT_GT(text.size(), 2 * enor::kBlock);
   ExpectWholeFileAsReference(text, values);
   const std::u16string units = Utf16FromUtf8(text).value();
   for (const Endian order : {Endian::kLittle, Endian::kBig}) {
