@@ -29,7 +29,7 @@ std::uint32_t Four(std::uint32_t w) {
 // zeros. On 32-bit processors, where each 64-bit step takes several instructions, eight digits
 // are two fours in 32-bit words.
 std::uint32_t Value4(const char* e, std::size_t n) {
-  return Four(Load4(e - 4) & static_cast<std::uint32_t>(kKeep[n & 31].low >> 32));
+  return Four(Load4(e - 4) & static_cast<std::uint32_t>(kDigitMasks[n & 31].low >> 32));
 }
 
 std::uint64_t Value8(const char* e, std::uint64_t keep) {
@@ -42,7 +42,7 @@ std::uint64_t Value8(const char* e, std::uint64_t keep) {
 }
 
 std::uint64_t Value16(const char* e, std::size_t n) {
-  const Keep& keep = kKeep[n & 31];
+  const DigitMasks& keep = kDigitMasks[n & 31];
   return Value8(e - 8, keep.high) * 100000000 + Value8(e, keep.low);
 }
 
@@ -75,7 +75,7 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
       if (digits - 1 >= 4) break;
       *values++ = ToInt(neg, v);
     } else if (most == 8) {
-      const std::uint64_t v = Value8(e, kKeep[digits & 31].low);
+      const std::uint64_t v = Value8(e, kDigitMasks[digits & 31].low);
       if (digits - 1 >= 8) break;
       *values++ = ToInt(neg, v);
     } else if (most == 16) {
@@ -105,8 +105,8 @@ struct Loops {
 }  // namespace
 
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                     unsigned& loop) {
-  return ByLength<Loops>(p, edges, words, values, loop);
+                     unsigned& widest) {
+  return ByLength<Loops>(p, edges, words, values, widest);
 }
 
 }  // namespace maxelem::convert

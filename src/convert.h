@@ -10,16 +10,16 @@
 
 namespace maxelem::convert {
 
-/// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::Fn stores
+/// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::FindFn stores
 /// them: a word's start, then its end; each word digits, or a sign and digits, of any length), in
 /// order, into values[0] on, while each word's value is an int; stops at the first that is not,
 /// or after `words`. Returns how many it converted. A value is an int when its last 16 bytes say
 /// so and every digit before them is 0, so leading zeros never put a word out of range. Reads up
-/// to kReadBefore bytes before each word's end. `loop` is the converter's note of the loop that the
-/// block's words needed so far (see ByLength); the caller sets it to 0 at the start of each
+/// to kReadBefore bytes before each word's end. `widest` is the converter's note of the loop that
+/// the block's words needed so far (see ByLength); the caller sets it to 0 at the start of each
 /// block.
-using Fn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
-                           int* values, unsigned& loop);
+using ConvertFn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
+                                  int* values, unsigned& widest);
 /// The bytes before a word's end that a converter may read, whatever they hold, for its last 16
 /// bytes and the 16 before them, and those past the last word's end, for a load of 64 bytes that
 /// starts before it. What holds the text leaves them readable before its start and past its end.
@@ -28,19 +28,19 @@ constexpr std::size_t kReadAfter = 32;
 
 /// The implementations; all give the same values. The portable one is the reference.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                     unsigned& loop);
+                     unsigned& widest);
 #ifdef MAXELEM_X86
 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                 unsigned& loop);
+                 unsigned& widest);
 std::size_t Avx512(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
-                   unsigned& loop);
+                   unsigned& widest);
 #endif
 /// The AVX-512 converter compiled against SIMDe, as scan::Avx512Emulated; test and fuzz builds.
 std::size_t Avx512Emulated(const char* p, const std::uint32_t* edges, std::size_t words,
-                           int* values, unsigned& loop);
+                           int* values, unsigned& widest);
 
 /// Magnitude of the most negative value; the most positive is one less.
-constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
+constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 31;
 
 /// For a word of n digits, row n & 31 masks the 16 bytes before its end (its last 16 digits) to
 /// the low four bits of the bytes that are its digits, a digit's value, and to 0 elsewhere: so
@@ -48,13 +48,14 @@ constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
 /// `low` for the last 8, in the order of memory, so that a row is also a 16-byte vector. Only
 /// rows 1 to 16 are used. A table, since the same masks made by shifts and compares became
 /// branches on the length, which mispredict on random lengths.
-static_assert((bytes::kZero & 0xF) == 0, "a digit's low four bits are its value, as kKeep keeps");
-struct alignas(16) Keep {
+static_assert((bytes::kZero & 0xF) == 0,
+              "a digit's low four bits are its value, as kDigitMasks keeps");
+struct alignas(16) DigitMasks {
   std::uint64_t high;
   std::uint64_t low;
 };
-inline constexpr auto kKeep = [] {
-  std::array<Keep, 32> t{};
+inline constexpr auto kDigitMasks = [] {
+  std::array<DigitMasks, 32> t{};
   constexpr std::uint64_t kAll = 0x0F0F0F0F0F0F0F0F;
   for (std::size_t n = 1; n <= 16; ++n) {
     t[n].low = n >= 8 ? kAll : kAll << (64 - 8 * n);

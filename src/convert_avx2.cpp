@@ -111,19 +111,20 @@ MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
       _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
 }
 
-// For a word of n bytes, n <= 32, the masks of the 32 bytes before its end, as kKeep's rows:
+// For a word of n bytes, n <= 32, the masks of the 32 bytes before its end, as kDigitMasks's rows:
 // `last` for the last 16, which hold its value, and `before` for the 16 before them, which hold
 // the rest of it: its sign and leading zeros, or for 17 bytes and more, digits that must be 0.
-// Rows loaded two to a vector, rather than masks made by a compare with the lengths as in
+// ByteTable loaded two to a vector, rather than masks made by a compare with the lengths as in
 // ShortsByFour: here the lengths would have to be spread across the two 128-bit lanes, and those
 // permutes made the rounds slower, though they took fewer instructions.
-struct alignas(16) Keep32 {
-  Keep before;
-  Keep last;
+struct alignas(16) DigitMasks32 {
+  DigitMasks before;
+  DigitMasks last;
 };
-inline constexpr auto kKeep32 = [] {
-  std::array<Keep32, 33> t{};
-  for (std::size_t n = 1; n <= 32; ++n) t[n] = {kKeep[n > 16 ? n - 16 : 0], kKeep[n > 16 ? 16 : n]};
+inline constexpr auto kDigitMasks32 = [] {
+  std::array<DigitMasks32, 33> t{};
+  for (std::size_t n = 1; n <= 32; ++n)
+    t[n] = {kDigitMasks[n > 16 ? n - 16 : 0], kDigitMasks[n > 16 ? 16 : n]};
   return t;
 }();
 
@@ -150,15 +151,15 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
     if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= kMost) break;
     const __m256i a = Both(p + q[1] - 16, p + q[3] - 16);  // words 0 and 1
     const __m256i b = Both(p + q[5] - 16, p + q[7] - 16);  // words 2 and 3
-    const __m256i ka = Both(&kKeep32[n[0]].last, &kKeep32[n[1]].last);
-    const __m256i kb = Both(&kKeep32[n[2]].last, &kKeep32[n[3]].last);
+    const __m256i ka = Both(&kDigitMasks32[n[0]].last, &kDigitMasks32[n[1]].last);
+    const __m256i kb = Both(&kDigitMasks32[n[2]].last, &kDigitMasks32[n[3]].last);
     __m256i ma = _mm256_and_si256(_mm256_cmpeq_epi8(a, minus), ka);
     __m256i mb = _mm256_and_si256(_mm256_cmpeq_epi8(b, minus), kb);
     if constexpr (kMost > 16) {
       const __m256i ba = Both(p + q[1] - 32, p + q[3] - 32);
       const __m256i bb = Both(p + q[5] - 32, p + q[7] - 32);
-      const __m256i kba = Both(&kKeep32[n[0]].before, &kKeep32[n[1]].before);
-      const __m256i kbb = Both(&kKeep32[n[2]].before, &kKeep32[n[3]].before);
+      const __m256i kba = Both(&kDigitMasks32[n[0]].before, &kDigitMasks32[n[1]].before);
+      const __m256i kbb = Both(&kDigitMasks32[n[2]].before, &kDigitMasks32[n[3]].before);
       const __m256i digits = _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(ba, zero), kba),
                                              _mm256_and_si256(_mm256_cmpgt_epi8(bb, zero), kbb));
       if (_mm256_testz_si256(digits, digits) == 0) break;
@@ -211,8 +212,8 @@ struct Loops {
 }  // namespace
 
 MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
-                              int* values, unsigned& loop) {
-  return ByLength<Loops>(p, edges, words, values, loop);
+                              int* values, unsigned& widest) {
+  return ByLength<Loops>(p, edges, words, values, widest);
 }
 
 }  // namespace maxelem::convert

@@ -238,8 +238,8 @@ struct Loops {
 }  // namespace
 
 MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
-                                               std::size_t words, int* values, unsigned& loop) {
-  return ByLength<Loops>(p, edges, words, values, loop);
+                                               std::size_t words, int* values, unsigned& widest) {
+  return ByLength<Loops>(p, edges, words, values, widest);
 }
 
 }  // namespace maxelem::convert

@@ -19,30 +19,30 @@ namespace maxelem::convert {
 /// to end, into values (which it moves on past them) while it can take them, and returns the pair
 /// it stopped at: end, or the first word it leaves to the next loop.
 ///
-/// Converts as Fn says, with the converter's loops: Loops::Up<kMost>(p, q, end, values) takes
-/// words while each is at most kMost long (4, 8, 16; 32 for any length, in range). `loop` is the
-/// kMost that the block's words needed so far, 4 to 32, as the converter measures them (the
+/// Converts as ConvertFn says, with the converter's loops: Loops::Up<kMost>(p, q, end, values)
+/// takes words while each is at most kMost long (4, 8, 16; 32 for any length, in range). `widest`
+/// is the kMost that the block's words needed so far, 4 to 32, as the converter measures them (the
 /// portable one in digits, the vector ones in bytes with the sign).
 template <class Loops>
 MAXELEM_CONVERT_TARGET static inline std::size_t ByLength(const char* p, const std::uint32_t* edges,
                                                           std::size_t words, int* values,
-                                                          unsigned& loop) {
+                                                          unsigned& widest) {
   const std::uint32_t* q = edges;
   const std::uint32_t* const end = edges + 2 * words;
   int* const first = values;
-  if (loop < 4) loop = 4;
+  if (widest < 4) widest = 4;
   for (;;) {
-    if (loop == 4) {
+    if (widest == 4) {
       q = Loops::template Up<4>(p, q, end, values);
-    } else if (loop == 8) {
+    } else if (widest == 8) {
       q = Loops::template Up<8>(p, q, end, values);
-    } else if (loop == 16) {
+    } else if (widest == 16) {
       q = Loops::template Up<16>(p, q, end, values);
     } else {
       q = Loops::template Up<32>(p, q, end, values);
     }
-    if (q == end || loop == 32) break;
-    loop *= 2;
+    if (q == end || widest == 32) break;
+    widest *= 2;
   }
   return static_cast<std::size_t>(values - first);
 }

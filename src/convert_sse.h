@@ -35,7 +35,7 @@ static_assert(bytes::kPlus < bytes::kZero && bytes::kMinus < bytes::kZero,
 // pairs, fours and eights of digits combine by multiply-adds, as many as the length needs.
 template <unsigned kMost>
 MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::size_t n) {
-  const Keep& keep = kKeep[n & 31];
+  const DigitMasks& keep = kDigitMasks[n & 31];
   const __m128i zero = _mm_set1_epi8(bytes::kZero);
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
   const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);

@@ -26,7 +26,7 @@ static_assert(Blocks::kBack >= convert::kReadAfter, "the converters read past th
 static_assert(Blocks::kBack >= scan::kReadPast, "the kernels read whole chunks past the text");
 // Bytes of a bad word that a message shows.
 constexpr std::uint64_t kShown = 40;
-using maxelem::convert::kLimit;
+using maxelem::convert::kMinMagnitude;
 
 using bytes::IsDigit;
 using bytes::IsSpace;
@@ -136,7 +136,7 @@ class Category final : public std::error_category {
 
 // Line feeds in [a, b). The inner count fits in 8 bits and runs over a multiple of 16 bytes, so
 // that compilers turn it into vector code with byte lanes and no byte-at-a-time tail.
-std::uint64_t CountLf(const char* a, const char* b) {
+std::uint64_t CountLineFeeds(const char* a, const char* b) {
   std::uint64_t n = 0;
   while (a != b) {
     const char* const stop = b - a > 240 ? a + 240 : b;
@@ -341,7 +341,7 @@ Enor::Source::Decoded Enor::Source::Decode() {
     const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
-    const std::size_t got = kernel.convert(base, edge.data(), words, values, loop);
+    const std::size_t got = kernel.convert(base, edge.data(), words, values, widest);
     const std::uint32_t* const q = edge.data() + 2 * got;
     // A word the converter refused is ReadWord's, once the values before it are out.
     if (got != words) {
@@ -411,7 +411,7 @@ void Enor::Source::ReadWord() {
         digits = true;
         if (!big) {
           v = v * 10 + static_cast<unsigned>(c - bytes::kZero);
-          big = v > kLimit;
+          big = v > kMinMagnitude;
         }
       } else if (len == 1 && bytes::IsSign(c)) {
         neg = c == bytes::kMinus;
@@ -425,7 +425,7 @@ void Enor::Source::ReadWord() {
   }
   if (!err.empty()) {
     end = true;  // a read failed inside the word
-  } else if (!bad && digits && !big && v <= kLimit - static_cast<unsigned>(!neg)) {
+  } else if (!bad && digits && !big && v <= kMinMagnitude - static_cast<unsigned>(!neg)) {
     akt = maxelem::convert::ToInt(static_cast<unsigned>(neg), v);
   } else {
     Fail(at, bad || !digits ? errc::not_an_integer : errc::out_of_range,
@@ -435,7 +435,7 @@ void Enor::Source::ReadWord() {
 
 std::uint64_t Enor::Source::LineCount::At(const char* x) {
   MAXELEM_EXPECTS(x >= counted);
-  before += CountLf(counted, x);
+  before += CountLineFeeds(counted, x);
   counted = x;
   return before + 1;
 }
@@ -471,7 +471,7 @@ bool Enor::Source::Refill() {
     FailFile("read error", blocks.Errno());
     return false;
   }
-  loop = 0;
+  widest = 0;
   p = lines.counted = text.data();
   pend = p + text.size();
   return p != pend;

@@ -18,9 +18,11 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHigh = 0x8080808080808080;
 
-// For each byte of w below 0x80, its top bit set when the byte lies in [lo, hi]. The low seven
-// bits are added to without carrying into the next byte, so each byte is judged on its own.
-std::uint64_t InRange(std::uint64_t w, unsigned lo, unsigned hi) {
+// For each byte of w below 0x80, its top bit set when the byte lies in [lo, lo + n), as in the
+// other kernels. The low seven bits are added to without carrying into the next byte, so each
+// byte is judged on its own.
+std::uint64_t InRange(std::uint64_t w, unsigned lo, unsigned n) {
+  const unsigned hi = lo + n - 1;
   const std::uint64_t low = w & ~kHigh;
   const std::uint64_t ge = low + kOnes * (0x80 - lo);
   const std::uint64_t gt = low + kOnes * (0x7F - hi);
@@ -32,8 +34,7 @@ template <std::size_t N>
 std::uint64_t InRuns(std::uint64_t w, const bytes::Runs<N>& r) {
   std::uint64_t m = 0;
   for (std::size_t i = 0; i < r.count; ++i) {
-    m |= InRange(w, static_cast<unsigned>(r.run[i].lo),
-                 static_cast<unsigned>(r.run[i].lo + r.run[i].n - 1));
+    m |= InRange(w, static_cast<unsigned>(r.run[i].lo), static_cast<unsigned>(r.run[i].n));
   }
   return m;
 }
@@ -53,14 +54,14 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
     for (std::size_t j = 0; j < 8; ++j) {
       const std::uint64_t w = Load8(p + 8 * j);
       m.space |= Gather(InRuns(w, bytes::kSpaceRuns)) << (8 * j);
-      m.digit |= Gather(InRange(w, bytes::kZero, bytes::kZero + 9)) << (8 * j);
+      m.digit |= Gather(InRange(w, bytes::kZero, 10)) << (8 * j);
       m.sign |= Gather(InRuns(w, bytes::kSignRuns)) << (8 * j);
-      m.lf |= Gather(InRange(w, bytes::kLineFeed, bytes::kLineFeed)) << (8 * j);
+      m.line_feed |= Gather(InRange(w, bytes::kLineFeed, 1)) << (8 * j);
     }
     masks[i] = m;
   }
   masks[n].digit = 0;
-  const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
+  const Span s = Edges<RoundsByCountrZero>(masks, n, limit, edges, false);
   return {s.edges, LinesBelow(masks, s.upto, false)};
 }
 

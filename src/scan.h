@@ -41,15 +41,15 @@ struct Found {
 /// digits, so that the number of edges stored is odd when the last word is unfinished or bad.
 /// Counts line feeds on the way. Reads the whole 64-byte chunks that hold the `limit` bytes, up
 /// to kReadPast bytes past them, and stores up to kEdgeRoom edges.
-using Fn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
+using FindFn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
-/// What the scanner runs on one kind of processor: an implementation of Fn, and a converter for
+/// What the scanner runs on one kind of processor: an implementation of FindFn, and a converter for
 /// the words it finds. All store the same edges and values; they differ in the instructions
 /// they use.
 struct Kernel {
   const char* name;
-  Fn find;
-  convert::Fn convert;
+  FindFn find;
+  convert::ConvertFn convert;
 };
 
 /// A kernel as this build has it: what the processor must support for it (isa::Of of its

@@ -52,13 +52,13 @@ constexpr auto kSpacesTwice = [] {
 }();
 
 // The top bits of m's bytes.
-MAXELEM_AVX2 std::uint32_t Top(__m256i m) {
+MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
 // For each byte k of a chunk's mask and each value of it, the places in the chunk of its set
 // bits, from the lowest: 8k plus their places in the byte.
-constexpr auto kRows = [] {
+constexpr auto kBitPlaces = [] {
   std::array<std::array<std::array<std::uint8_t, 8>, 256>, 8> t{};
   for (unsigned k = 0; k < 8; ++k) {
     for (unsigned b = 0; b < 256; ++b) {
@@ -73,7 +73,7 @@ constexpr auto kRows = [] {
 
 // tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
 // turn the rounds of stores into branches on the mask running out.
-struct Tzcnt {
+struct RoundsByTzcnt {
   MAXELEM_AVX2 static unsigned Of(Register x) {
 #ifdef MAXELEM_X86_64
     return static_cast<unsigned>(_tzcnt_u64(x));
@@ -85,15 +85,15 @@ struct Tzcnt {
 
 // The store of a chunk's edges for dense text (its own Store, which scan_edges.h's Store takes): a
 // byte of the mask at a time, the places of its set bits in the chunk from that byte's table in
-// kRows, widened to eight offsets and stored as one vector, then on by their count. Eight steps a
-// chunk whatever its edges, with no branch, where StoreInRounds takes a step for each edge: on text
-// with an edge in every two or three bytes those took twice the instructions, on sparse text they
-// take fewer. A table for each byte (16 KiB in all) rather than one for every byte (2 KiB) saves
-// each step the add of its byte's 8k (doc/performance.md has the figures). Those past the count
-// are of no edge, and the next step writes over them; they stay in the edges' room, since the
-// last of them is at most 8 past the group's edges.
+// kBitPlaces, widened to eight offsets and stored as one vector, then on by their count. Eight
+// steps a chunk whatever its edges, with no branch, where StoreInRounds takes a step for each edge:
+// on text with an edge in every two or three bytes those took twice the instructions, on sparse
+// text they take fewer. A table for each byte (16 KiB in all) rather than one for every byte (2
+// KiB) saves each step the add of its byte's 8k (doc/performance.md has the figures). Those past
+// the count are of no edge, and the next step writes over them; they stay in the edges' room, since
+// the last of them is at most 8 past the group's edges.
 static_assert(kEdgeRoom >= kGroup + 8, "the table store writes up to 8 past a group's edges");
-struct Rows {
+struct ByteTable {
   MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                            std::uint32_t* out) {
     unsigned char bytes[8];
@@ -102,7 +102,7 @@ struct Rows {
     for (unsigned k = 0; k < 8; ++k) {
       const unsigned char b = bytes[k];
       const __m256i places = _mm256_cvtepu8_epi32(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kRows[k][b].data())));
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPlaces[k][b].data())));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(places, base));
       out += _mm_popcnt_u32(b);
     }
@@ -115,24 +115,24 @@ struct Rows {
 MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
   // Whitespace by one lookup on the low four bits (bytes::ByLowBits), in both 16-byte lanes.
   const __m256i spaces = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpacesTwice.data()));
-  const __m256i nl = _mm256_set1_epi8(bytes::kLineFeed);
+  const __m256i line_feed = _mm256_set1_epi8(bytes::kLineFeed);
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   // Line feeds are counted in the vectors, each byte lane adding one per line feed (a group
   // gives a lane at most 2 * kGroup / 64), rather than from a mask of them: that takes no
   // movemask, no popcount, and the bytes past the limit are taken off once at the end.
   static_assert(2 * kGroup / 64 < 256, "a byte lane counts a group's line feeds");
-  __m256i lf = _mm256_setzero_si256();
+  __m256i feeds = _mm256_setzero_si256();
   const char* const text = p;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
     const __m256i v[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
     std::uint32_t space[2], digit[2], sign[2];
     for (int j = 0; j < 2; ++j) {
-      space[j] = Top(Spaces(spaces, v[j]));
-      digit[j] = Top(InRange(v[j], bytes::kZero, 10));
-      sign[j] = Top(Signs(v[j]));
-      lf = _mm256_sub_epi8(lf, _mm256_cmpeq_epi8(v[j], nl));
+      space[j] = MoveMask(Spaces(spaces, v[j]));
+      digit[j] = MoveMask(InRange(v[j], bytes::kZero, 10));
+      sign[j] = MoveMask(Signs(v[j]));
+      feeds = _mm256_sub_epi8(feeds, _mm256_cmpeq_epi8(v[j], line_feed));
     }
     masks[i].space = space[0] | std::uint64_t{space[1]} << 32;
     masks[i].digit = digit[0] | std::uint64_t{digit[1]} << 32;
@@ -143,24 +143,25 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time
   // (doc/performance.md says why 8).
   const std::uint64_t word = ~masks[0].space;
-  const bool dense = Ones((word ^ (word << 1)) & Below(limit), true) > 8;
-  const Span s = dense ? Edges<Rows>(masks, n, limit, edges, true)
-                       : Edges<Tzcnt>(masks, n, limit, edges, true);
+  const bool dense = PopCount((word ^ (word << 1)) & FirstBytes(limit), true) > 8;
+  const Span s = dense ? Edges<ByteTable>(masks, n, limit, edges, true)
+                       : Edges<RoundsByTzcnt>(masks, n, limit, edges, true);
   // The sum of the lanes, less the line feeds from where the words end on: past the limit in
   // the last chunk, or after a bad word's first bad byte.
-  const __m256i sums = _mm256_sad_epu8(lf, _mm256_setzero_si256());
+  const __m256i sums = _mm256_sad_epu8(feeds, _mm256_setzero_si256());
   const __m128i sum =
       _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
   auto lines = static_cast<std::size_t>(static_cast<std::uint32_t>(
       _mm_cvtsi128_si32(_mm_add_epi64(sum, _mm_unpackhi_epi64(sum, sum)))));
   for (std::size_t i = s.upto / 64; i < n; ++i) {
     const char* const c = text + 64 * i;
-    const std::uint64_t feeds =
-        Top(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), nl)) |
-        std::uint64_t{Top(
-            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32)), nl))}
+    const std::uint64_t past =
+        MoveMask(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), line_feed)) |
+        std::uint64_t{MoveMask(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32)), line_feed))}
             << 32;
-    lines -= Ones(feeds & ~Below(64 * i < s.upto ? s.upto - 64 * i : 0), true);
+    lines -= PopCount(past & ~FirstBytes(64 * i < s.upto ? s.upto - 64 * i : 0), true);
   }
   return {s.edges, lines};
 }

@@ -15,8 +15,8 @@ namespace {
 
 // The compress's count of edges, and each quarter of the places widened to 32 bits by one byte
 // permute, which takes its quarter and zeroes the bytes above the low one under a constant mask.
-struct Shape {
-  MAXELEM_AVX512 static unsigned Ones(std::uint64_t bits) {
+struct CompressOps {
+  MAXELEM_AVX512 static unsigned PopCount(std::uint64_t bits) {
     return static_cast<unsigned>(std::popcount(bits));
   }
   MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
@@ -42,13 +42,13 @@ struct Walk {
                             std::uint32_t at) {
     const ChunkEdges c = EdgesOf(m, next, text, carry);
     if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
-      const std::uint64_t upto = Below(static_cast<std::size_t>(std::countr_zero(c.bad)) + 1);
-      out = Compress<Shape>(c.edges & upto, at, out);
-      lines += static_cast<std::size_t>(std::popcount(m.lf & upto));
+      const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(c.bad)) + 1);
+      out = Compress<CompressOps>(c.edges & upto, at, out);
+      lines += static_cast<std::size_t>(std::popcount(m.line_feed & upto));
       return false;
     }
-    out = Compress<Shape>(c.edges, at, out, dense);
-    feeds = _mm512_mask_sub_epi8(feeds, m.lf & text, feeds, _mm512_set1_epi8(-1));
+    out = Compress<CompressOps>(c.edges, at, out, dense);
+    feeds = _mm512_mask_sub_epi8(feeds, m.line_feed & text, feeds, _mm512_set1_epi8(-1));
     return true;
   }
   // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
@@ -84,7 +84,7 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
   for (std::size_t i = 1; i + 1 < n; ++i) {
     if (!step(i)) return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
   }
-  walk.Chunk(m, 0, Below(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
+  walk.Chunk(m, 0, FirstBytes(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
   return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
 }
 

@@ -9,7 +9,7 @@
 #include <bit>  // std::countr_zero, std::popcount
 
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX512
-#include "scan_edges.h"  // Masks, Below and EdgesOf; its StoreInRounds is the scalar kernels' store
+#include "scan_edges.h"  // Masks, FirstBytes and EdgesOf; its StoreInRounds is the scalar kernels' store
 
 namespace maxelem::scan {
 namespace {
@@ -34,7 +34,7 @@ struct Classify {
   __m512i signs;
   __m512i zero;
   __m512i nine;
-  __m512i nl;
+  __m512i line_feed;
   MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
     return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v), v, bytes::kSpacesApart);
   }
@@ -56,7 +56,7 @@ struct Classify {
   MAXELEM_AVX512 Masks operator()(const char* p) const {
     const __m512i v = _mm512_loadu_si512(p);
     return {Spaces(v), _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine), Signs(v),
-            _mm512_cmpeq_epi8_mask(v, nl)};
+            _mm512_cmpeq_epi8_mask(v, line_feed)};
   }
 };
 
@@ -87,18 +87,18 @@ MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
 // than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
 // past the count are of no edge, and the next chunk writes over them; they stay in the edges'
 // room, since no chunk has more edges than bytes. Each shape counts the bits and widens a quarter
-// of the places its own way: Shape::Ones(bits) and Shape::Quarter(places, j). `dense` stores
-// three whatever the count, for groups whose chunks hold about 16 edges, where the branch at 16
-// would go either way at random.
+// of the places its own way: CompressOps::PopCount(bits) and CompressOps::Quarter(places, j).
+// `dense` stores three whatever the count, for groups whose chunks hold about 16 edges, where the
+// branch at 16 would go either way at random.
 static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' room");
-template <class Shape>
+template <class CompressOps>
 MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out,
                                        bool dense = false) {
   const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
   const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
-  const unsigned count = Shape::Ones(bits);
+  const unsigned count = CompressOps::PopCount(bits);
   const auto store = [&](std::size_t j) MAXELEM_AVX512 {
-    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(Shape::Quarter(places, j), base));
+    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(CompressOps::Quarter(places, j), base));
   };
   // One compare, with a bound that is 0 when dense, since a test of each would branch on the
   // count first.

@@ -38,8 +38,8 @@ constexpr Widen kWiden = [] {
 // of the places widened to 32 bits: the first by one vpmovzxbd, the others by a permute of two
 // vectors, the places and zeros, with no mask, which here would be built in memory from two
 // halves and wait for both.
-struct Shape {
-  MAXELEM_AVX512 static unsigned Ones(std::uint64_t k) {
+struct CompressOps {
+  MAXELEM_AVX512 static unsigned PopCount(std::uint64_t k) {
     return static_cast<unsigned>(
         std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 0)))) +
         std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 32)))));
@@ -86,7 +86,7 @@ struct Walk {
     // Every byte of text is whitespace, a digit or a sign that starts a word, else it is bad.
     std::uint64_t fine = _kor_mask64(_kor_mask64(space, digit), lead);
     std::uint64_t edges = _kxor_mask64(space, before);
-    const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, k.nl);
+    const std::uint64_t line_feed = _mm512_cmpeq_epi8_mask(v, k.line_feed);
     if constexpr (kLast) {
       fine = _kor_mask64(fine, _knot_mask64(text));
       edges = _kand_mask64(edges, text);
@@ -105,14 +105,14 @@ struct Walk {
             _cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(bad, 32)));
         const auto b = low != 0 ? static_cast<unsigned>(std::countr_zero(low))
                                 : 32 + static_cast<unsigned>(std::countr_zero(high));
-        const std::uint64_t upto = InMask(Below(b + 1));
-        out = Compress<Shape>(_kand_mask64(edges, upto), at, out);
-        lines += Shape::Ones(_kand_mask64(lf, upto));
+        const std::uint64_t upto = InMask(FirstBytes(b + 1));
+        out = Compress<CompressOps>(_kand_mask64(edges, upto), at, out);
+        lines += CompressOps::PopCount(_kand_mask64(line_feed, upto));
         return false;
       }
     }
-    out = Compress<Shape>(edges, at, out, dense);
-    feeds = _mm512_mask_sub_epi8(feeds, kLast ? _kand_mask64(lf, text) : lf, feeds,
+    out = Compress<CompressOps>(edges, at, out, dense);
+    feeds = _mm512_mask_sub_epi8(feeds, kLast ? _kand_mask64(line_feed, text) : line_feed, feeds,
                                  _mm512_set1_epi8(-1));
     return true;
   }
@@ -127,7 +127,7 @@ struct Walk {
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
   const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
-  const std::uint64_t text = InMask(Below(limit - 64 * (n - 1)));
+  const std::uint64_t text = InMask(FirstBytes(limit - 64 * (n - 1)));
   Walk walk{edges, _mm512_setzero_si512()};
   const auto done = [&] {
     return Found{static_cast<std::size_t>(walk.out - edges), walk.Counted()};

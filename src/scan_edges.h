@@ -22,10 +22,10 @@ namespace maxelem::scan {
 
 /// The classes of a 64-byte chunk: bit i of each mask stands for byte i.
 struct Masks {
-  std::uint64_t space;  // blank, tab, line feed, vertical tab, form feed, carriage return
-  std::uint64_t digit;  // '0' to '9'
-  std::uint64_t sign;   // '+' and '-'
-  std::uint64_t lf;     // line feed
+  std::uint64_t space;      // blank, tab, line feed, vertical tab, form feed, carriage return
+  std::uint64_t digit;      // '0' to '9'
+  std::uint64_t sign;       // '+' and '-'
+  std::uint64_t line_feed;  // line feed
 };
 
 // The processor's register, for the bit operations of the edges.
@@ -35,7 +35,7 @@ constexpr Register kTop = Register{1} << (kBits - 1);
 
 // The number of bits set in x: the instruction where the kernel has it (popcnt), else in plain
 // operations, since compilers make std::popcount a library call without it.
-MAXELEM_EDGES_TARGET static inline unsigned Ones(std::uint64_t x, bool popcnt) {
+MAXELEM_EDGES_TARGET static inline unsigned PopCount(std::uint64_t x, bool popcnt) {
   if (popcnt) return static_cast<unsigned>(std::popcount(x));
   x -= (x >> 1) & 0x5555555555555555;
   x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
@@ -45,14 +45,14 @@ MAXELEM_EDGES_TARGET static inline unsigned Ones(std::uint64_t x, bool popcnt) {
 
 // The number of zero bits below the lowest set bit of x, for x != 0, in plain C++: the top bit
 // keeps the argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
-// A kernel's way to store a chunk's edges (Way below) gives Of(x), the trailing zeros of x, for
-// StoreInRounds, or a store of its own, Store(bits, at, out).
-struct TrailingZeros {
+// A kernel's edge store to store a chunk's edges (EdgeStore below) gives Of(x), the trailing zeros
+// of x, for StoreInRounds, or a store of its own, Store(bits, at, out).
+struct RoundsByCountrZero {
   static unsigned Of(Register x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
 
 /// The bits of a chunk's mask for its first k bytes, k <= 64.
-MAXELEM_EDGES_TARGET static inline std::uint64_t Below(std::size_t k) {
+MAXELEM_EDGES_TARGET static inline std::uint64_t FirstBytes(std::size_t k) {
   return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
 }
 
@@ -62,17 +62,17 @@ MAXELEM_EDGES_TARGET static inline std::uint64_t Below(std::size_t k) {
 // no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
 // on its own, in 32-bit operations.
 static_assert(kEdgeRoom >= kGroup + 3, "the rounds write up to 3 past a group's edges");
-template <class Way>
+template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bits,
                                                                 std::uint32_t at,
                                                                 std::uint32_t* out, bool popcnt) {
   for (unsigned h = 0; h < 64; h += kBits) {
     auto x = static_cast<Register>(bits >> h);
     std::uint32_t* q = out;
-    out += Ones(x, popcnt);
+    out += PopCount(x, popcnt);
     for (; q < out; q += 4) {
       for (int j = 0; j < 4; ++j) {
-        q[j] = at + h + Way::Of(x);
+        q[j] = at + h + EdgeStore::Of(x);
         x &= x - 1;
       }
     }
@@ -81,18 +81,18 @@ MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bi
 }
 
 // Stores the offsets of the set bits of `bits`, plus `at`, from out on, and returns the end of
-// them: Way::Store where the kernel's way has its own store, else StoreInRounds.
-template <class Way>
+// them: EdgeStore::Store where the kernel's edge store has its own store, else StoreInRounds.
+template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                                         std::uint32_t* out, bool popcnt) {
-  if constexpr (requires { Way::Store(bits, at, out); }) {
-    return Way::Store(bits, at, out);
+  if constexpr (requires { EdgeStore::Store(bits, at, out); }) {
+    return EdgeStore::Store(bits, at, out);
   } else {
-    return StoreInRounds<Way>(bits, at, out, popcnt);
+    return StoreInRounds<EdgeStore>(bits, at, out, popcnt);
   }
 }
 
-/// A chunk's edges and bad bytes, from its masks, as Fn describes them.
+/// A chunk's edges and bad bytes, from its masks, as FindFn describes them.
 struct ChunkEdges {
   std::uint64_t edges;  // bits where a word starts, or ends at the whitespace after it
   std::uint64_t bad;    // bytes of words that are neither digits nor a sign and digits
@@ -123,26 +123,26 @@ struct Span {
   std::size_t upto;
 };
 
-/// The edges of the words in n chunks' masks, as Fn describes them, and where they end. masks[n]
-/// must be there, its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
-/// Way: how the kernel stores a chunk's edges (see TrailingZeros). The lines are the kernel's to
-/// count, up to `upto`.
-template <class Way>
+/// The edges of the words in n chunks' masks, as FindFn describes them, and where they end.
+/// masks[n] must be there, its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
+/// EdgeStore: how the kernel stores a chunk's edges (see RoundsByCountrZero). The lines are the
+/// kernel's to count, up to `upto`.
+template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n, std::size_t limit,
                                               std::uint32_t* first, bool popcnt) {
   std::uint32_t* out = first;
-  std::uint64_t carry = 0;                                 // the byte before the chunk is in a word
-  const std::uint64_t last = Below(limit - 64 * (n - 1));  // the last chunk's bytes of text
+  std::uint64_t carry = 0;  // the byte before the chunk is in a word
+  const std::uint64_t last = FirstBytes(limit - 64 * (n - 1));  // the last chunk's bytes of text
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t text = i + 1 < n ? ~std::uint64_t{0} : last;
     const ChunkEdges c = EdgesOf(masks[i], masks[i + 1].digit, text, carry);
     const auto at = static_cast<std::uint32_t>(64 * i);
     if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
       const auto b = static_cast<unsigned>(std::countr_zero(c.bad));
-      out = Store<Way>(c.edges & Below(b + 1), at, out, popcnt);
+      out = Store<EdgeStore>(c.edges & FirstBytes(b + 1), at, out, popcnt);
       return {static_cast<std::size_t>(out - first), 64 * i + b + 1};
     }
-    out = Store<Way>(c.edges, at, out, popcnt);
+    out = Store<EdgeStore>(c.edges, at, out, popcnt);
   }
   return {static_cast<std::size_t>(out - first), limit};
 }
@@ -152,7 +152,8 @@ MAXELEM_EDGES_TARGET static inline std::size_t LinesBelow(const Masks* masks, st
                                                           bool popcnt) {
   std::size_t lines = 0;
   std::size_t i = 0;
-  for (; 64 * i < upto; ++i) lines += Ones(masks[i].lf & Below(upto - 64 * i), popcnt);
+  for (; 64 * i < upto; ++i)
+    lines += PopCount(masks[i].line_feed & FirstBytes(upto - 64 * i), popcnt);
   return lines;
 }
 

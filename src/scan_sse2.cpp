@@ -35,15 +35,15 @@ MAXELEM_SSE2 __m128i InRuns(__m128i v, const bytes::Runs<N>& r) {
   return m;
 }
 
-MAXELEM_SSE2 std::uint32_t Top(__m128i x) {
+MAXELEM_SSE2 std::uint32_t MoveMask(__m128i x) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
 }
 
 // The top bits of the bytes of a, b, c, d, in that order from the lowest bit; in two 32-bit
 // halves, which a 32-bit processor keeps in two registers.
 MAXELEM_SSE2 std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
-  const std::uint32_t low = Top(a) | (Top(b) << 16);
-  const std::uint32_t high = Top(c) | (Top(d) << 16);
+  const std::uint32_t low = MoveMask(a) | (MoveMask(b) << 16);
+  const std::uint32_t high = MoveMask(c) | (MoveMask(d) << 16);
   return (std::uint64_t{high} << 32) | low;
 }
 
@@ -53,21 +53,22 @@ MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) 
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
-    __m128i space[4], digit[4], sign[4], lf[4];
+    __m128i space[4], digit[4], sign[4], line_feed[4];
     for (std::size_t j = 0; j < 4; ++j) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
       space[j] = InRuns(v, bytes::kSpaceRuns);
       digit[j] = InRange(v, bytes::kZero, 10);
       sign[j] = InRuns(v, bytes::kSignRuns);
-      lf[j] = _mm_cmpeq_epi8(v, _mm_set1_epi8(bytes::kLineFeed));
+      line_feed[j] = _mm_cmpeq_epi8(v, _mm_set1_epi8(bytes::kLineFeed));
     }
     const Masks m{Bits(space[0], space[1], space[2], space[3]),
                   Bits(digit[0], digit[1], digit[2], digit[3]),
-                  Bits(sign[0], sign[1], sign[2], sign[3]), Bits(lf[0], lf[1], lf[2], lf[3])};
+                  Bits(sign[0], sign[1], sign[2], sign[3]),
+                  Bits(line_feed[0], line_feed[1], line_feed[2], line_feed[3])};
     masks[i] = m;
   }
   masks[n].digit = 0;
-  const Span s = Edges<TrailingZeros>(masks, n, limit, edges, false);
+  const Span s = Edges<RoundsByCountrZero>(masks, n, limit, edges, false);
   return {s.edges, LinesBelow(masks, s.upto, false)};
 }
 

@@ -92,7 +92,7 @@ struct Enor::Source {
   const char* p = nullptr;     // next unread byte of the text
   const char* pend = nullptr;  // end of the text
   bool word = false;           // p is at a word for ReadWord, after the values handed out
-  unsigned loop = 0;           // the converter's note on the block's words
+  unsigned widest = 0;         // the converter's note on the block's words
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At

@@ -40,7 +40,7 @@ void PrintTo(const Scanned& s, std::ostream* os) {
   *os << s.lines << " line feeds, edges " << ::testing::PrintToString(s.edges);
 }
 
-// The edges and line feeds as scan::Fn defines them, found one byte at a time.
+// The edges and line feeds as scan::FindFn defines them, found one byte at a time.
 Scanned Expected(const std::string& text, std::size_t limit) {
   Scanned out;
   std::size_t start = 0;
