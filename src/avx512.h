@@ -1,8 +1,7 @@
-// The AVX-512 kernel's and converter's intrinsics and target, in one place for both files: the
-// compiler's, or in test and fuzz builds (MAXELEM_SIMDE) SIMDe's portable ones, which any
-// processor runs. Defines MAXELEM_AVX512, the functions' target attribute, and MAXELEM_AVX512_NAME,
-// the name of the kernel's and the converter's function, on x86 and in the SIMDe build only, and
-// MAXELEM_MASK_REGISTERS, the kernel's shape.
+// The AVX-512 kernel's and converter's intrinsics and target: the compiler's, or in test and fuzz
+// builds (MAXELEM_SIMDE) SIMDe's portable ones, which any processor runs, as the emulated kernel.
+// Defines MAXELEM_AVX512, the target attribute, MAXELEM_AVX512_NAME, the functions' name (on x86
+// and in the SIMDe build only), and MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
 #include "isa.h"
@@ -36,10 +35,9 @@
 #define MAXELEM_AVX512_NAME Avx512
 #endif
 
-// The kernel's shape: 32-bit processors take scan_avx512_32.cpp's, which keeps a chunk's masks in
-// the mask registers, 64-bit ones scan_avx512.cpp's. Test and fuzz builds for 64-bit processors
-// also compile the 32-bit shape, emulated (MAXELEM_MASK_REGISTERS set by CMake, and the name above
-// set to tell it apart).
+// The kernel's shape: 32-bit processors take scan_avx512_32.cpp's, 64-bit ones scan_avx512.cpp's.
+// Test and fuzz builds for 64-bit processors compile both, emulated (MAXELEM_MASK_REGISTERS set by
+// CMake for the 32-bit one), so that every run tests both.
 #if !defined(MAXELEM_MASK_REGISTERS) && defined(MAXELEM_X86) && !defined(MAXELEM_X86_64)
 #define MAXELEM_MASK_REGISTERS 1
 #endif

@@ -61,8 +61,7 @@ constexpr Runs<N> RunsOf(const char (&set)[N]) {
   return r;
 }
 
-/// Whether c is the first byte of the set with its low four bits: the one that a lookup by them
-/// holds (ByLowBits).
+/// Whether set[i] is the set's first byte with its low four bits, the one ByLowBits holds.
 template <std::size_t N>
 constexpr bool FirstOfLowBits(const char (&set)[N], std::size_t i) {
   for (std::size_t j = 0; j < i; ++j) {
@@ -71,10 +70,10 @@ constexpr bool FirstOfLowBits(const char (&set)[N], std::size_t i) {
   return true;
 }
 
-/// A set as a lookup on a byte's low four bits, for the kernels that classify by one byte
-/// shuffle: entry i is the set's first byte whose low four bits are i, and where there is none, a
-/// value that no byte with those low bits equals (0, or 1 for entry 0). A byte is in the set when
-/// its entry is itself, or when it is one of Apart's; bytes of 0x80 or more look up 0.
+/// A set as a lookup on a byte's low four bits, for the kernels that classify by one byte shuffle:
+/// entry i is the set's first byte whose low bits are i, else a value that no such byte equals. A
+/// byte is in the set when its entry is itself, or when it is one of Apart's; bytes of 0x80 or more
+/// look up 0.
 template <std::size_t N>
 constexpr std::array<char, 16> ByLowBits(const char (&set)[N]) {
   std::array<char, 16> t{};
@@ -83,9 +82,8 @@ constexpr std::array<char, 16> ByLowBits(const char (&set)[N]) {
   return t;
 }
 
-/// The bytes of a set that its lookup by low bits cannot hold, since an earlier byte has their
-/// low four bits: the kernels that use the lookup compare each of them on its own. None for the
-/// sets above, whose low bits all differ.
+/// The bytes that a set's lookup by low bits cannot hold, for a compare of their own: none for the
+/// sets above.
 template <std::size_t N>
 constexpr std::size_t CountApart(const char (&set)[N]) {
   std::size_t n = 0;
@@ -118,7 +116,7 @@ constexpr char Shared(const char (&set)[N], bool (*other)(char)) {
   }
   return 0;
 }
-/// Fails to compile for a byte in two classes, the compiler's message naming it as the argument.
+/// Fails to compile for a byte in two classes, the compiler's message naming it.
 template <char kByte>
 struct OneClassEach {
   static_assert(kByte == 0,

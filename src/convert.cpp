@@ -23,11 +23,9 @@ std::uint32_t Four(std::uint32_t w) {
   return (w & 0xFF) * 100 + ((w >> 16) & 0xFF);
 }
 
-// The values of the n decimal digits that end at e, for words of up to 4, 8 and 16 digits; any
-// value for any other n. Aligned to the end, the last digits are always the same bytes, whatever
-// n is, so there is no branch on the length: the bytes before the word are masked off as leading
-// zeros. On 32-bit processors, where each 64-bit step takes several instructions, eight digits
-// are two fours in 32-bit words.
+// The values of the n decimal digits that end at e, for up to 4, 8 and 16 digits. Aligned to the
+// end, with the bytes before the word masked off as leading zeros, so no branch on the length. On
+// 32-bit processors eight digits are two fours in 32-bit words.
 std::uint32_t Value4(const char* e, std::size_t n) {
   return Four(Load4(e - 4) & static_cast<std::uint32_t>(kDigitMasks[n & 31].low >> 32));
 }
@@ -46,8 +44,8 @@ std::uint64_t Value16(const char* e, std::size_t n) {
   return Value8(e - 8, keep.high) * 100000000 + Value8(e, keep.low);
 }
 
-// Whether the r bytes before b are all '0': the digits of a long word before its last 16. Eight
-// bytes at a time from b back; the last load reads up to 8 bytes before them, masked off.
+// Whether the r bytes before b are all zeros: a long word's digits before its last 16. Eight at a
+// time from b back; the last load reads up to 8 bytes before them, masked off.
 bool AllZeros(const char* b, std::size_t r) {
   for (; r > 8; r -= 8, b -= 8) {
     if (Load8(b - 8) != bytes::kZeros8) return false;
@@ -57,10 +55,9 @@ bool AllZeros(const char* b, std::size_t r) {
   return ((Load8(b - 8) ^ bytes::kZeros8) & tail) == 0;
 }
 
-// Converts words from edge pair q on while each is a sign and 1 to `most` digits (4, 8), at most
-// 16 bytes in range (16), or in range whatever its length (32).
-// Called with a constant `most`, so that each copy has its own conversion only: the fewer the
-// digits, the fewer the multiplies, and up to 8 digits a value is always in range.
+// Words while each is a sign and 1 to `most` digits (4, 8; always in range), at most 16 bytes in
+// range (16), or in range whatever its length (32). Called with a constant `most`, so that each
+// copy has its own conversion only.
 inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const std::uint32_t* end,
                                  int*& values, unsigned most) {
   for (; q != end; q += 2) {

@@ -10,23 +10,18 @@
 
 namespace maxelem::convert {
 
-/// Converts the words whose edges are at `edges` (pairs of offsets from p, as scan::FindFn stores
-/// them: a word's start, then its end; each word digits, or a sign and digits, of any length), in
-/// order, into values[0] on, while each word's value is an int; stops at the first that is not,
-/// or after `words`. Returns how many it converted. A value is an int when its last 16 bytes say
-/// so and every digit before them is 0, so leading zeros never put a word out of range. Reads up
-/// to kReadBefore bytes before each word's end. `widest` is the converter's note of the loop that
-/// the block's words needed so far (see ByLength); the caller sets it to 0 at the start of each
-/// block.
+/// Converts the words whose edges scan::FindFn stored at `edges`, in order, into values[0] on,
+/// while each word's value is an int, up to `words`; returns how many it converted. Leading zeros
+/// never put a word out of range. `widest` is the widest loop that the block's words needed so far
+/// (see ByLength); the caller sets it to 0 at the start of each block.
 using ConvertFn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
                                   int* values, unsigned& widest);
-/// The bytes before a word's end that a converter may read, whatever they hold, for its last 16
-/// bytes and the 16 before them, and those past the last word's end, for a load of 64 bytes that
-/// starts before it. What holds the text leaves them readable before its start and past its end.
+/// The bytes that a converter may read, whatever they hold, before a word's end (its last 16 and
+/// the 16 before them) and past the last word's end (a 64-byte load that starts before it).
 constexpr std::size_t kReadBefore = 32;
 constexpr std::size_t kReadAfter = 32;
 
-/// The implementations; all give the same values. The portable one is the reference.
+/// The implementations; the portable one is the reference.
 std::size_t Portable(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                      unsigned& widest);
 #ifdef MAXELEM_X86
@@ -35,19 +30,17 @@ std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words, i
 std::size_t Avx512(const char* p, const std::uint32_t* edges, std::size_t words, int* values,
                    unsigned& widest);
 #endif
-/// The AVX-512 converter compiled against SIMDe, as scan::Avx512Emulated; test and fuzz builds.
+/// The AVX-512 converter compiled against SIMDe, as scan::Avx512Emulated.
 std::size_t Avx512Emulated(const char* p, const std::uint32_t* edges, std::size_t words,
                            int* values, unsigned& widest);
 
 /// Magnitude of the most negative value; the most positive is one less.
 constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 31;
 
-/// For a word of n digits, row n & 31 masks the 16 bytes before its end (its last 16 digits) to
-/// the low four bits of the bytes that are its digits, a digit's value, and to 0 elsewhere: so
-/// the bytes before the word count as leading zeros. `high` is for the first 8 of the 16 bytes,
-/// `low` for the last 8, in the order of memory, so that a row is also a 16-byte vector. Only
-/// rows 1 to 16 are used. A table, since the same masks made by shifts and compares became
-/// branches on the length, which mispredict on random lengths.
+/// For a word of n digits (1 to 16), row n masks the 16 bytes before its end to the low four bits
+/// of its digits and to 0 elsewhere, so the bytes before the word count as leading zeros; `high`
+/// and `low` in memory order, so that a row is also a 16-byte vector. A table, since masks made by
+/// shifts and compares became branches on the length, which mispredict on random lengths.
 static_assert((bytes::kZero & 0xF) == 0,
               "a digit's low four bits are its value, as kDigitMasks keeps");
 struct alignas(16) DigitMasks {

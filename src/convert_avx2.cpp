@@ -1,8 +1,7 @@
 // The converter for processors with AVX2: each word's bytes in a vector lane of their own, the
-// digits combined by multiply-adds, eight or four words at a time where they allow it. Compiled
-// for AVX2 whatever the build's target, and called only when the processor and the system support
-// it.
+// digits combined by multiply-adds, eight or four words at a time where they allow it.
 #include "convert.h"
+#include "isa.h"
 
 #ifdef MAXELEM_X86
 #include <immintrin.h>
@@ -11,7 +10,7 @@
 #include <cstring>  // std::memcpy
 
 #if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX2 __attribute__((target("avx2")))
+#define MAXELEM_AVX2 __attribute__((target(MAXELEM_AVX2_FEATURES)))
 #else
 #define MAXELEM_AVX2
 #endif
@@ -23,11 +22,9 @@ namespace maxelem::convert {
 
 namespace {
 
-// Four words a round while all are at most 4 bytes, the common case of short numbers: each word's
-// 4 bytes in a lane of its own, so that one set of vector steps converts all four, signs
-// included, and one store writes them; after ShortsByEight, the last words of a group and the four
-// of a round of eight that holds a longer word. Stops before the first round with a longer word,
-// which is then Take's.
+// Four words a round while all are at most 4 bytes, the common case: each word's 4 bytes in a lane
+// of their own, so that one set of steps converts all four, signs included; after ShortsByEight,
+// for a group's last words and a round of eight that holds a longer word.
 MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
                                                const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8(bytes::kZero);
@@ -63,12 +60,9 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_
   return q;
 }
 
-// Eight words a round while all are at most 4 bytes, as ShortsByFour with 256-bit vectors: the
-// steps that do not depend on the words, and the check of the lengths, are shared by twice the
-// words. Each 128-bit lane takes four words, the low one words 0, 1, 4 and 5 and the high one
-// words 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives their ends, and a
-// permute puts the values back in order before the one store. Stops before the first round with
-// a longer word, which is then ShortsByFour's and Take's.
+// Eight words a round, as ShortsByFour with 256-bit vectors. The low 128-bit lane takes words 0,
+// 1, 4 and 5, the high one 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives
+// their ends; a permute puts the values back in order before the one store.
 MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
                                                 const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8(bytes::kZero);
@@ -94,7 +88,6 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32
     const __m256i keep = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(n, spread), place);
     __m256i x = _mm256_and_si256(_mm256_subs_epu8(raw, zero), keep);
     x = _mm256_madd_epi16(_mm256_maddubs_epi16(x, tens), hundreds);
-    // t: all ones in the lanes of words without a minus; t - (x ^ t) is x there, -x elsewhere.
     const __m256i t = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_cmpeq_epi8(raw, minus), keep),
                                          _mm256_setzero_si256());
     x = _mm256_sub_epi32(t, _mm256_xor_si256(x, t));
@@ -111,12 +104,10 @@ MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
       _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
 }
 
-// For a word of n bytes, n <= 32, the masks of the 32 bytes before its end, as kDigitMasks's rows:
-// `last` for the last 16, which hold its value, and `before` for the 16 before them, which hold
-// the rest of it: its sign and leading zeros, or for 17 bytes and more, digits that must be 0.
-// ByteTable loaded two to a vector, rather than masks made by a compare with the lengths as in
-// ShortsByFour: here the lengths would have to be spread across the two 128-bit lanes, and those
-// permutes made the rounds slower, though they took fewer instructions.
+// For a word of n <= 32 bytes, kDigitMasks's rows for the 32 bytes before its end: `last` for the
+// 16 that hold its value, `before` for the rest of it (its sign, and zeros). Rows loaded two to a
+// vector, since spreading the lengths across the two 128-bit lanes for a compare, as ShortsByFour
+// does, made the rounds slower, though it took fewer instructions.
 struct alignas(16) DigitMasks32 {
   DigitMasks before;
   DigitMasks last;
@@ -128,11 +119,10 @@ inline constexpr auto kDigitMasks32 = [] {
   return t;
 }();
 
-// Four words a round while all are at most kMost bytes (16, 32) and in range, the common case of
-// long numbers: two words to a 256-bit vector, one 128-bit lane each, and the eights of all four
-// combined by one set of steps, signs and range checks included, and one store for the four. For
-// 32, the 16 bytes before each word's last 16 too, which must hold no digit but 0. Stops before
-// the first round with a word it cannot take, which is then Take's.
+// Four words a round while all are at most kMost bytes (16, 32) and in range: two words to a
+// 256-bit vector, one 128-bit lane each, the eights of all four combined by one set of steps, signs
+// and range checks included. For 32, the 16 bytes before each word's last 16 must hold no digit
+// but 0.
 template <unsigned kMost>
 MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                          const std::uint32_t* end, int*& values) {
@@ -178,7 +168,6 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
     const __m256i sa = _mm256_sad_epu8(ma, none);
     const __m256i sb = _mm256_sad_epu8(mb, none);
     const __m256i s = _mm256_or_si256(_mm256_unpacklo_epi64(sa, sb), _mm256_unpackhi_epi64(sa, sb));
-    // t: all ones in the lanes of words without a minus; t - (x ^ t) is then x there, -x elsewhere.
     const __m256i t = _mm256_cmpeq_epi64(s, none);
     x = _mm256_sub_epi64(t, _mm256_xor_si256(x, t));
     const __m256i out = _mm256_or_si256(_mm256_cmpgt_epi64(x, most), _mm256_cmpgt_epi64(least, x));
@@ -190,8 +179,7 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
   return q;
 }
 
-// The AVX2 loops for ByLength: rounds of eight and four short words, rounds of four longer ones,
-// and a word at a time for what they leave.
+// The loops for ByLength.
 struct Loops {
   template <unsigned kMost>
   MAXELEM_AVX2 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,

@@ -1,9 +1,7 @@
 // The converter for processors with AVX-512: eight words a round, four to a 512-bit vector, one
 // 128-bit lane each, their lengths from the edges in one vector, the masks of their bytes by
 // compares into mask registers, signs and range checks in the vectors, and one store for the
-// eight. Compiled for the kernel's instructions (avx512.h) whatever the build's target, and called
-// only when the processor and the system support them. Test and fuzz builds compile it a second
-// time against SIMDe (MAXELEM_SIMDE), as the emulated kernel's converter.
+// eight. Built as avx512.h says.
 #include "avx512.h"
 #include "convert.h"
 
@@ -24,14 +22,10 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
   return _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d - 16)), 3);
 }
 
-// Eight words a round while all are at most kMost bytes (4, 8, 16, 32) and in range: words 0,
-// 2, 4 and 6 in the lanes of one vector, 1, 3, 5 and 7 in those of another, so that the steps
-// that join two lanes' digits leave the values in the order of the words. A byte of a lane is
-// its word's when its place from the end is below the word's length, one compare of the places
-// with the lengths spread over the lanes, into a mask that zeroes the other bytes as '0' is
-// taken off. The digits combine by multiply-adds, as many as kMost needs. For 32, the 16 bytes
-// before each word's last 16 too, which must hold no digit but 0. Stops before the first round
-// with a word it cannot take, which is then Take's.
+// Eight words a round while all are at most kMost bytes (4, 8, 16, 32) and in range: words 0, 2,
+// 4 and 6 in the lanes of one vector, 1, 3, 5 and 7 in another's, so that joining two lanes'
+// digits leaves the values in order. A word's bytes by one compare of the places with the lengths,
+// into a mask that zeroes the others as kZero is taken off.
 template <unsigned kMost>
 MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
                                            const std::uint32_t* end, int*& values) {
@@ -161,19 +155,16 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
   return q;
 }
 
-// Sixteen words a round while all are at most 4 bytes, the common case of short numbers, each in
-// a 32-bit lane: the text from 4 bytes before the first word's end to the last one's end, at
-// most 128 bytes, is loaded as two vectors, the first 64 bytes and the last, and one byte permute
-// takes each word's last 4 bytes from them into its lane, rather than a load and an insert for
-// each word. The lengths and ends come from the 32 edges in two vectors. Stops before the first
-// round with a longer word, or whose words span more than 128 bytes, which is then Rounds'.
+// Sixteen words a round while all are at most 4 bytes and span at most 128, each in a 32-bit
+// lane: two 64-byte loads of the text from 4 bytes before the first word's end, and one byte
+// permute takes each word's last 4 bytes into its lane, rather than a load and insert for each.
 MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::uint32_t* q,
                                                     const std::uint32_t* end, int*& values) {
   const __m512i evens =
       _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-  // The low byte of each 32-bit lane in all of its bytes; each byte's place in its lane; the
-  // length from which a byte of a lane is its word's (byte 0 is the first of the 4).
+  // A lane's low byte in all of its bytes; each byte's place; the length from which it is the
+  // word's.
   const __m512i spread = _mm512_set4_epi32(0x0C0C0C0C, 0x08080808, 0x04040404, 0);
   const __m512i step = _mm512_set1_epi32(0x03020100);
   const __m512i need = _mm512_set1_epi32(0x01020304);
@@ -196,8 +187,7 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
     if (_mm512_cmpge_epu32_mask(n, five) != 0 || span > 128) break;
     // The last 64 bytes only when the words reach past the first 64; else the first again,
     // since they may lie more than 32 bytes before the text.
-    // 16 words of a byte and their whitespace span 30 bytes or more: lo reads at most 30 past
-    // the last word's end.
+    // 16 words and their whitespace span 30 bytes or more: lo reads at most 30 past the last.
     static_assert(64 - (4 + 2 * 15) <= kReadAfter, "the first load ends within kReadAfter");
     const char* const text = p + q[1] - 4;
     const __m512i lo = _mm512_loadu_si512(text);
@@ -219,8 +209,7 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
   return q;
 }
 
-// The AVX-512 loops for ByLength: rounds of sixteen short words, rounds of eight, and a word at a
-// time for what they leave.
+// The loops for ByLength.
 struct Loops {
   template <unsigned kMost>
   MAXELEM_AVX512 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,

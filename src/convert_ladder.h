@@ -1,9 +1,8 @@
 // The converters' one choice of loop: for words of up to 4 or 8 digits, 16 bytes, or any length,
 // whichever the block's words needed so far, and on to the next when a word needs more. So a file
 // of short numbers takes the cheapest loop throughout, at the price of a mispredicted branch or
-// three per block for one of long ones. Included by each converter's file, and compiled there
-// with its instructions (MAXELEM_CONVERT_TARGET, its target attribute, or none), so that the
-// loops inline: everything here has internal linkage.
+// three per block for one of long ones. Compiled in each converter's file with its instructions
+// (MAXELEM_CONVERT_TARGET), as isa.h says, so that the loops inline.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +15,11 @@
 namespace maxelem::convert {
 
 /// Every loop of a converter (Take, the rounds, Loops::Up) converts words from edge pair q on, up
-/// to end, into values (which it moves on past them) while it can take them, and returns the pair
-/// it stopped at: end, or the first word it leaves to the next loop.
+/// to end, into values (moved on past them) while it can take them, and returns the pair it
+/// stopped at: end, or the first word it leaves to the next loop.
 ///
-/// Converts as ConvertFn says, with the converter's loops: Loops::Up<kMost>(p, q, end, values)
-/// takes words while each is at most kMost long (4, 8, 16; 32 for any length, in range). `widest`
-/// is the kMost that the block's words needed so far, 4 to 32, as the converter measures them (the
-/// portable one in digits, the vector ones in bytes with the sign).
+/// Converts as ConvertFn says: Loops::Up<kMost> takes words while each is at most kMost long (4, 8,
+/// 16; 32 for any length), in digits for the portable converter, in bytes for the vector ones.
 template <class Loops>
 MAXELEM_CONVERT_TARGET static inline std::size_t ByLength(const char* p, const std::uint32_t* edges,
                                                           std::size_t words, int* values,

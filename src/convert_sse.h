@@ -1,10 +1,6 @@
-// What the vector converters do one word at a time, in 128-bit SSE vectors (SSE4.1, which both
-// converters' targets include): a word's value from the 16 bytes before its end, and the loop
-// that takes words while each fits, for the words after their last round and those of a round
-// they refuse; and the loop for words of any length, which mixes the two. Included by each vector
-// converter's file, and compiled there with its instructions (MAXELEM_CONVERT_TARGET, its target
-// attribute), so every function here has internal linkage: no converter can end up calling a
-// copy built for another.
+// What the vector converters do one word at a time, in 128-bit vectors (SSE4.1, in both their
+// targets): a word's value, the loop for words that their rounds leave, and the loop for words of
+// any length. Compiled in each vector converter's file (MAXELEM_CONVERT_TARGET), as isa.h says.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +25,8 @@ namespace maxelem::convert {
 static_assert(bytes::kPlus < bytes::kZero && bytes::kMinus < bytes::kZero,
               "kZero taken off a sign with saturation leaves 0, a leading zero");
 
-// The value of the word of n bytes that ends at e, for words of up to 4, 8 and 16 bytes; any value
-// for longer ones. The bytes before the end: '0' taken off with saturation, so that a sign
-// becomes a leading zero, and the bytes before the word masked off by its length's row. Then
-// pairs, fours and eights of digits combine by multiply-adds, as many as the length needs.
+// The value of the word of n <= kMost bytes that ends at e, as the portable Value4 to Value16, but
+// with kZero taken off with saturation, so that a sign becomes a leading zero, and multiply-adds.
 template <unsigned kMost>
 MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::size_t n) {
   const DigitMasks& keep = kDigitMasks[n & 31];
@@ -68,9 +62,7 @@ MAXELEM_CONVERT_TARGET static inline std::uint64_t Value(const char* e, std::siz
 #endif
 }
 
-// Whether the bytes of [a, b) are all '0' or a sign: the digits of a long word before its last
-// 16, and its sign. 16 bytes at a time from b back; the last load reads up to 16 bytes before a,
-// masked off, and so does the one load when a word has no such digits.
+// Whether the bytes of [a, b) are all zeros or a sign, as the portable AllZeros, 16 at a time.
 MAXELEM_CONVERT_TARGET static inline bool AllZeros(const char* a, const char* b) {
   const __m128i zero = _mm_set1_epi8(bytes::kZero);
   for (; b - a > 16; b -= 16) {
@@ -82,8 +74,7 @@ MAXELEM_CONVERT_TARGET static inline bool AllZeros(const char* a, const char* b)
   return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero))) >> (16 - r)) == 0;
 }
 
-// Converts words from edge pair q on while each is at most kMost bytes (4, 8, 16) and, for 16,
-// in range, or for 32 in range whatever its length. Up to 8 bytes a value is always in range.
+// The portable Take, for lengths in bytes.
 template <unsigned kMost>
 MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
                                                                const std::uint32_t* q,
@@ -112,9 +103,8 @@ MAXELEM_CONVERT_TARGET static inline const std::uint32_t* Take(const char* p,
   return q;
 }
 
-// Words of any length: rounds of kRound words (Rounds, the converter's loop of them) while they
-// allow it, and a round they refuse one word at a time, then rounds again, so that a rare word of
-// over 32 bytes costs one round, not the rest of the group.
+// Words of any length: the converter's Rounds of kRound words while they allow it, and a round
+// they refuse one word at a time, so that a rare word of over 32 bytes costs one round only.
 template <std::ptrdiff_t kRound, auto Rounds>
 MAXELEM_CONVERT_TARGET static inline const std::uint32_t* TakeAny(const char* p,
                                                                   const std::uint32_t* q,

@@ -317,14 +317,10 @@ Enor::Step Enor::Source::Advance(const int* at) {
 // anything else, leaving p at the end of the block or at the start of a word for ReadWord. p is
 // at the start of the data, or at or after whitespace.
 //
-// It is shaped so that no word waits for the one before it. The kernel finds the group's word
-// edges with vector compares and bit operations, and checks its bytes, so each word is then
-// converted from its own two edges alone, and the processor overlaps the conversions of many
-// words. Every word in range that ends inside the group is converted there, whatever its
-// leading zeros. What is left to ReadWord, outside this loop, is a word across the block's end,
-// one longer than a group, one that runs past its group with 64 bytes or more in it (a valid
-// word that long is mostly leading zeros, which ReadWord takes 8 bytes at a time), and a bad or
-// out-of-range word, which ends the enumeration.
+// No word waits for the one before it: the kernel finds and checks the group's word edges, so each
+// word is converted from its own two edges, and the processor overlaps many conversions. Left to
+// ReadWord: a word across the block's end, one longer than a group or with 64 bytes or more past
+// its group (mostly leading zeros, if valid), and a bad or out-of-range word, which ends it all.
 //
 // Each group starts where the last one's words were all taken, at the start of a word that runs
 // past it with fewer than 64 bytes in it (those bytes alone are scanned again), or right after a
@@ -364,10 +360,9 @@ Enor::Source::Decoded Enor::Source::Decode() {
   }
 }
 
-// Reads the word at p, across block reads, keeping only what its verdict and its message need,
-// so that a word of any length takes constant memory. A run of bytes that changes nothing but the
-// bytes shown goes 8 bytes at a time (SkipZeros, SkipDigits), and the rest one at a time, so that
-// a long run of leading zeros takes about as long as the kernels take for words within a group.
+// Reads the word at p, across block reads, keeping only what its verdict and its message need, so
+// that a word of any length takes constant memory. Runs that change nothing but the bytes shown go
+// 8 bytes at a time (SkipZeros, SkipDigits), the rest one at a time.
 void Enor::Source::ReadWord() {
   const std::uint64_t at = lines.At(p);
   std::array<char, kShown> head;  // the word's first bytes, for its message
@@ -419,8 +414,7 @@ void Enor::Source::ReadWord() {
         bad = true;
       }
     }
-    // A word holds no line feed: its bytes need no count, neither here nor when Refill counts
-    // the rest of the block.
+    // A word holds no line feed: its bytes need no count.
     p = lines.counted = s;
   }
   if (!err.empty()) {

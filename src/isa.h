@@ -1,7 +1,10 @@
 // What each x86 kernel needs of the processor: the one list of its instructions, which both its
 // files' target attribute and the run-time choice (scan.cpp) take, as GCC and Clang name them.
 // Each kernel's functions are compiled for its list whatever the build's target, and run only
-// where the processor has all of it and the system saves the registers it uses.
+// where the processor has all of it and the system saves the registers it uses. The headers that
+// a kernel's file includes for code it shares with others (scan_edges.h, convert_sse.h,
+// convert_ladder.h) are compiled there with its target macro, all of their functions of internal
+// linkage, so that no kernel can end up calling a copy built for another.
 #pragma once
 
 #include <cstddef>

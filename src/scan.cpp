@@ -18,9 +18,8 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101;
 constexpr std::uint64_t kHigh = 0x8080808080808080;
 
-// For each byte of w below 0x80, its top bit set when the byte lies in [lo, lo + n), as in the
-// other kernels. The low seven bits are added to without carrying into the next byte, so each
-// byte is judged on its own.
+// For each byte of w below 0x80, its top bit set when the byte lies in [lo, lo + n). The low seven
+// bits are added to without carrying into the next byte.
 std::uint64_t InRange(std::uint64_t w, unsigned lo, unsigned n) {
   const unsigned hi = lo + n - 1;
   const std::uint64_t low = w & ~kHigh;

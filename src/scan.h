@@ -12,8 +12,7 @@
 
 namespace maxelem::scan {
 
-/// Text is scanned a group of up to this many bytes at a time. Fuzzing builds make it small, so
-/// that short inputs span several groups.
+/// Text is scanned a group of up to this many bytes at a time; small in fuzzing builds, as kBlock.
 #ifdef MAXELEM_GROUP
 constexpr std::size_t kGroup = MAXELEM_GROUP;
 #else
@@ -22,10 +21,11 @@ constexpr std::size_t kGroup = 1024;
 static_assert(kGroup % 64 == 0 && kGroup >= 64, "a group is whole 64-byte chunks");
 
 /// The bytes past a group's `limit` that a kernel may read, whatever they hold: the rest of its
-/// last 64-byte chunk. What holds the text leaves them readable.
+/// last 64-byte chunk.
 constexpr std::size_t kReadPast = 64;
-/// The edges a kernel may store, its last stores' slack past the group's edges included: the
-/// room that the caller gives it.
+/// The edges a kernel may store. Its stores run in rounds whatever the count, since a loop that
+/// ends at the count mispredicts: those past the count are of no edge, and the next round writes
+/// over them, so the last round may reach up to 8 past the group's edges.
 constexpr std::size_t kEdgeRoom = kGroup + 8;
 
 /// What a kernel found in a group.
@@ -43,18 +43,15 @@ struct Found {
 /// to kReadPast bytes past them, and stores up to kEdgeRoom edges.
 using FindFn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
-/// What the scanner runs on one kind of processor: an implementation of FindFn, and a converter for
-/// the words it finds. All store the same edges and values; they differ in the instructions
-/// they use.
+/// A finder and the converter for the words it finds; all kernels give the same edges and values.
 struct Kernel {
   const char* name;
   FindFn find;
   convert::ConvertFn convert;
 };
 
-/// A kernel as this build has it: what the processor must support for it (isa::Of of its
-/// list), and whether it is emulated, run on any processor by the tests and fuzzers and never
-/// Active's choice.
+/// A kernel, what the processor must support for it (isa::Of of its list), and whether it is
+/// emulated: run on any processor by the tests and fuzzers, never Active's choice.
 struct Row {
   Kernel kernel;
   unsigned needs;
@@ -66,25 +63,21 @@ std::span<const Row> Built();
 /// The kernels of Built that this processor and system support, in the same order.
 std::span<const Kernel> Available();
 
-/// The kernel in use: the last native one of Available, chosen on the first call, unless Use
-/// changed it.
+/// The kernel in use: the last native one of Available, unless Use changed it.
 const Kernel& Active();
 /// Makes k the kernel of the enumerators made from now on; for tests and fuzzing.
 void Use(const Kernel& k);
 
-/// The implementations, each in a file of its own. The portable one is the reference.
+/// The implementations, each in a file of its own.
 Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);
 #ifdef MAXELEM_X86
 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);
 #endif
-/// The AVX-512 kernel's source compiled against SIMDe's portable intrinsics, for the test and
-/// fuzz builds only (MAXELEM_EMULATED_KERNEL): the same code, run on any processor.
+/// The AVX-512 kernel compiled against SIMDe, in the test and fuzz builds (avx512.h): in its own
+/// shape, and in the 32-bit build's (MAXELEM_EMULATED_KERNEL32, for 64-bit targets).
 Found Avx512Emulated(const char* p, std::size_t limit, std::uint32_t* edges);
-/// The same through SIMDe in the shape of the 32-bit build, its masks in the mask registers, for
-/// the test and fuzz builds for 64-bit targets (MAXELEM_EMULATED_KERNEL32), so that their tests and
-/// fuzzers run that shape too: 32-bit builds run it as their own kernels, native and emulated.
 Found Avx512Emulated32(const char* p, std::size_t limit, std::uint32_t* edges);
 
 }  // namespace maxelem::scan

@@ -1,6 +1,5 @@
 // The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges, or on dense text a
-// table. Compiled for those whatever the build's target, and called only when the processor and
-// the system support them.
+// table.
 #include "isa.h"
 #include "scan.h"
 
@@ -35,8 +34,7 @@ MAXELEM_AVX2 __m256i Signs(__m256i v) {
   return m;
 }
 
-// Whitespace: a lookup on the low four bits (bytes::ByLowBits) in both 16-byte lanes, and a
-// compare with each byte that the lookup cannot hold.
+// Whitespace: the lookup `table` on the low four bits, and a compare with each byte it cannot hold.
 MAXELEM_AVX2 __m256i Spaces(__m256i table, __m256i v) {
   __m256i m = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
   for (const char c : bytes::kSpacesApart)
@@ -51,7 +49,6 @@ constexpr auto kSpacesTwice = [] {
   return t;
 }();
 
-// The top bits of m's bytes.
 MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
@@ -83,15 +80,11 @@ struct RoundsByTzcnt {
   }
 };
 
-// The store of a chunk's edges for dense text (its own Store, which scan_edges.h's Store takes): a
-// byte of the mask at a time, the places of its set bits in the chunk from that byte's table in
-// kBitPlaces, widened to eight offsets and stored as one vector, then on by their count. Eight
-// steps a chunk whatever its edges, with no branch, where StoreInRounds takes a step for each edge:
-// on text with an edge in every two or three bytes those took twice the instructions, on sparse
-// text they take fewer. A table for each byte (16 KiB in all) rather than one for every byte (2
-// KiB) saves each step the add of its byte's 8k (doc/performance.md has the figures). Those past
-// the count are of no edge, and the next step writes over them; they stay in the edges' room, since
-// the last of them is at most 8 past the group's edges.
+// The store of a chunk's edges for dense text: a byte of the mask at a time, the places of its set
+// bits from kBitPlaces widened to eight offsets and stored as one vector (up to 8 past the count,
+// within kEdgeRoom). Eight steps a chunk with no branch, where StoreInRounds takes one per edge,
+// twice the instructions on text with an edge in every two or three bytes. A table for each byte
+// of the mask (16 KiB) rather than one for all (2 KiB) saves each step an add.
 static_assert(kEdgeRoom >= kGroup + 8, "the table store writes up to 8 past a group's edges");
 struct ByteTable {
   MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
@@ -113,14 +106,12 @@ struct ByteTable {
 }  // namespace
 
 MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
-  // Whitespace by one lookup on the low four bits (bytes::ByLowBits), in both 16-byte lanes.
   const __m256i spaces = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpacesTwice.data()));
   const __m256i line_feed = _mm256_set1_epi8(bytes::kLineFeed);
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
-  // Line feeds are counted in the vectors, each byte lane adding one per line feed (a group
-  // gives a lane at most 2 * kGroup / 64), rather than from a mask of them: that takes no
-  // movemask, no popcount, and the bytes past the limit are taken off once at the end.
+  // Line feeds are counted in the vectors, as the AVX-512 kernels do (scan_avx512.h's Sum, two
+  // vectors a chunk here), and those past where the words end taken off once at the end.
   static_assert(2 * kGroup / 64 < 256, "a byte lane counts a group's line feeds");
   __m256i feeds = _mm256_setzero_si256();
   const char* const text = p;
@@ -139,9 +130,8 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
     masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
   }
   masks[n].digit = 0;
-  // The store by the first chunk's density, once a group, so that the branch follows the
-  // layout of the text rather than each chunk's count: past 8 edges in it, a byte at a time
-  // (doc/performance.md says why 8).
+  // The store by the first chunk's density, once a group, so that the branch follows the text's
+  // layout rather than each chunk's count: past 8 edges, a byte at a time.
   const std::uint64_t word = ~masks[0].space;
   const bool dense = PopCount((word ^ (word << 1)) & FirstBytes(limit), true) > 8;
   const Span s = dense ? Edges<ByteTable>(masks, n, limit, edges, true)

@@ -1,9 +1,6 @@
 // The AVX-512 kernel of 64-bit builds: a 64-byte chunk per compare, each class's mask straight
 // into a mask register, and each chunk's edges stored by one compress of their places, with no
-// loop over bits. Compiled for AVX-512 F, BW, VL, VBMI and VBMI2 whatever the build's target, and
-// called only when the processor and the system support them. Test and fuzz builds compile it a
-// second time against SIMDe's portable intrinsics (MAXELEM_SIMDE), as the emulated kernel, which
-// runs on any processor. 32-bit builds take scan_avx512_32.cpp instead.
+// loop over bits.
 #include "avx512.h"
 #include "scan.h"
 
@@ -26,22 +23,18 @@ struct CompressOps {
   }
 };
 
-// A chunk's edges, as in the other kernels (EdgesOf), and its line feeds up to where they end.
-// `next`: the next chunk's digits; `text`: the chunk's bytes of text. Returns false after a bad
-// word's start, the edges stopped there. Line feeds are counted in a vector, each byte lane
-// adding one for each of its chunks' line feeds (a group gives a lane at most kGroup / 64),
-// under the mask of the compare that found them: one masked subtract a chunk, rather than the
-// mask's move out of its register, a popcount and an add.
+// A chunk's edges (EdgesOf) and line feeds (counted as Sum says) up to where they end. Returns
+// false after a bad word's start, the edges stopped there.
 struct Walk {
   std::uint32_t* out;
   __m512i feeds;
-  std::uint64_t carry = 0;  // the byte before the chunk is in a word
+  std::uint64_t carry = 0;  // as EdgesOf takes it
   std::size_t lines = 0;    // those of a bad word's chunk
   bool dense = false;       // the chunks' edges are stored three at a time (Compress)
   MAXELEM_AVX512 bool Chunk(const Masks& m, std::uint64_t next, std::uint64_t text,
                             std::uint32_t at) {
     const ChunkEdges c = EdgesOf(m, next, text, carry);
-    if (c.bad != 0) {  // rare: the edges stop after the start of the bad word
+    if (c.bad != 0) {  // rare, as in Edges
       const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(c.bad)) + 1);
       out = Compress<CompressOps>(c.edges & upto, at, out);
       lines += static_cast<std::size_t>(std::popcount(m.line_feed & upto));
@@ -51,7 +44,6 @@ struct Walk {
     feeds = _mm512_mask_sub_epi8(feeds, m.line_feed & text, feeds, _mm512_set1_epi8(-1));
     return true;
   }
-  // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
   MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
 };
 

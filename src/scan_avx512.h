@@ -1,15 +1,12 @@
-// What the AVX-512 kernel's two shapes share: the classes of a chunk's bytes, the sum of the line
-// feeds counted in a vector, and the compress that stores a chunk's edges. scan_avx512.cpp holds
-// the shape of 64-bit builds, scan_avx512_32.cpp that of 32-bit ones, which keeps a chunk's masks
-// in the mask registers. Included by those two files alone, after avx512.h and scan.h and only
-// where their shape is built: everything here has internal linkage, since the test and fuzz builds
-// compile it again against SIMDe beside the native kernel.
+// What the AVX-512 kernel's two shapes (avx512.h) share: the classes of a chunk's bytes, the sum
+// of the line feeds counted in a vector, and the compress that stores a chunk's edges. Included
+// by their two files alone, after avx512.h and scan.h; internal linkage, as isa.h says.
 #pragma once
 
 #include <bit>  // std::countr_zero, std::popcount
 
 #define MAXELEM_EDGES_TARGET MAXELEM_AVX512
-#include "scan_edges.h"  // Masks, FirstBytes and EdgesOf; its StoreInRounds is the scalar kernels' store
+#include "scan_edges.h"
 
 namespace maxelem::scan {
 namespace {
@@ -26,9 +23,8 @@ constexpr Places kPlaces = [] {
   return t;
 }();
 
-// The classes of 64 bytes. Whitespace by one lookup on the low four bits (bytes::ByLowBits), as
-// in the AVX2 kernel, and signs the same way, rather than a compare with each sign and their
-// union; a byte that the lookup cannot hold by a compare of its own.
+// The classes of 64 bytes: whitespace and signs by one lookup on the low four bits each
+// (bytes::ByLowBits), rather than a compare with each byte and their union.
 struct Classify {
   __m512i spaces;
   __m512i signs;
@@ -44,7 +40,6 @@ struct Classify {
   MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
     return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v), v, bytes::kSignsApart);
   }
-  // The lookup's bytes m, and those that it cannot hold, each by a compare of its own.
   template <std::size_t N>
   MAXELEM_AVX512 static std::uint64_t Apart(std::uint64_t m, __m512i v,
                                             const std::array<char, N>& apart) {
@@ -71,8 +66,10 @@ MAXELEM_AVX512 Classify Classes() {
           _mm512_set1_epi8(bytes::kLineFeed)};
 }
 
-// The sum of a vector's byte lanes, each line feeds that the kernel counted in it (a group gives a
-// lane at most kGroup / 64).
+// The sum of a vector's byte lanes. The AVX-512 kernels count line feeds in such a vector, each
+// byte lane adding one for each of its chunks' line feeds, under the mask of the compare that
+// found them: one masked subtract a chunk, rather than a mask's move, a popcount and an add. A
+// group gives a lane at most kGroup / 64, the lanes' bound.
 MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
   static_assert(kGroup / 64 < 256, "a byte lane counts a group's line feeds");
   const __m512i s = _mm512_sad_epu8(feeds, _mm512_setzero_si512());
@@ -81,15 +78,12 @@ MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(g, _mm_unpackhi_epi64(g, g))));
 }
 
-// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
-// The compress packs the places of the bits into the low bytes of a vector; each 16 of them are
-// widened to 32-bit offsets and stored as one vector: one store, or three when there are more
-// than 16, rather than a branch at each 16, which mispredicts where chunks hold about 32. Those
-// past the count are of no edge, and the next chunk writes over them; they stay in the edges'
-// room, since no chunk has more edges than bytes. Each shape counts the bits and widens a quarter
-// of the places its own way: CompressOps::PopCount(bits) and CompressOps::Quarter(places, j).
-// `dense` stores three whatever the count, for groups whose chunks hold about 16 edges, where the
-// branch at 16 would go either way at random.
+// A chunk's edge store, as StoreInRounds. The compress packs the bits' places into a vector's low
+// bytes, each 16 widened to 32-bit offsets and stored as one vector: one store, or three past 16
+// (within kEdgeRoom, since no chunk has more edges than bytes), rather than a branch at each 16,
+// which mispredicts where chunks hold about 32; `dense` stores three whatever the count, where
+// they hold about 16 and the branch at 16 would go either way. Each shape counts and widens its
+// own way: CompressOps::PopCount and CompressOps::Quarter.
 static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' room");
 template <class CompressOps>
 MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out,

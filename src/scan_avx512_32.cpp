@@ -1,13 +1,8 @@
 // The AVX-512 kernel of 32-bit builds, as scan_avx512.cpp's but with a chunk's masks kept in the
-// mask registers. On 32-bit processors a 64-bit mask takes two general registers, and GCC moves
-// such masks between the mask registers, the vector registers and the general ones through
-// memory, each store and load waiting for the last. So here the masks stay in the mask
-// registers, which hold 64 bits whatever the processor's mode, and the edge rule takes no shift
-// with a carry from the chunk before: the whitespace before each byte is that of the 64 bytes
-// from one before the chunk, by a second load and compare, and a sign starts a word where
-// whitespace is before it and a digit after it. Only the counts of bits go to general registers.
-// Test and fuzz builds for 64-bit processors compile it too, emulated (MAXELEM_MASK_REGISTERS set
-// by CMake), so that every run tests this shape.
+// mask registers: there a 64-bit mask takes two general registers, and GCC moves such masks
+// through memory, each store and load waiting for the last. So the edge rule takes no shift with
+// a carry: the whitespace before each byte is that of the 64 bytes from one before the chunk, by
+// a second load and compare. Only the counts of bits go to general registers.
 #include "avx512.h"
 #include "scan.h"
 
@@ -33,11 +28,9 @@ constexpr Widen kWiden = [] {
   return t;
 }();
 
-// The compress's count of edges, each half of the mask moved to a general register on its own,
-// by a shift (of 0 for the low one, which GCC otherwise takes through memory); and each quarter
-// of the places widened to 32 bits: the first by one vpmovzxbd, the others by a permute of two
-// vectors, the places and zeros, with no mask, which here would be built in memory from two
-// halves and wait for both.
+// The compress's count of edges, each half of the mask moved out by a shift (of 0 for the low
+// one, which GCC otherwise takes through memory); each quarter of the places widened by one
+// vpmovzxbd or a permute of the places and zeros, with no mask, which would be built in memory.
 struct CompressOps {
   MAXELEM_AVX512 static unsigned PopCount(std::uint64_t k) {
     return static_cast<unsigned>(
@@ -59,9 +52,7 @@ MAXELEM_AVX512 std::uint64_t InMask(std::uint64_t x) {
 
 constexpr std::uint64_t kTop64 = std::uint64_t{1} << 63;
 
-// The chunks' edges and line feeds, a chunk at a time. Line feeds are counted in a vector, each
-// byte lane adding one for each of its chunks' line feeds (a group gives a lane at most
-// kGroup / 64), under the mask of the compare that found them.
+// The chunks' edges and line feeds (counted as Sum says), a chunk at a time.
 struct Walk {
   std::uint32_t* out;
   __m512i feeds;
@@ -69,10 +60,9 @@ struct Walk {
   bool dense = false;     // the chunks' edges are stored three at a time (Compress)
 
   // The edges of the chunk at c, the group's first when kFirst (whitespace before it), its last
-  // when kLast (its text is `text`, and nothing after its 64 bytes is read). Returns false after
-  // a bad word's start, the edges stopped there. A sign at the chunk's last byte has the next
-  // chunk's first byte after it: the chunk is taken as if no digit followed, and the rare chunk
-  // that then looks bad looks at that byte, rather than each chunk at the next one's digits.
+  // when kLast (its text is `text`). Returns false after a bad word's start. A sign at the last
+  // byte is taken as if no digit followed, and only a chunk that then looks bad looks at the next
+  // chunk's first byte.
   template <bool kFirst, bool kLast>
   MAXELEM_AVX512 bool Chunk(const Classify& k, const char* c, std::uint64_t text,
                             std::uint32_t at) {
@@ -116,14 +106,12 @@ struct Walk {
                                  _mm512_set1_epi8(-1));
     return true;
   }
-  // The line feeds counted: the lanes' sum, and those of a bad word's chunk.
   MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
 };
 
 }  // namespace
 
-// The group's first chunk and its last (its text up to the limit, and maybe the first too) each
-// on their own.
+// The group's first chunk and its last (maybe the same) each on their own.
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
   const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
@@ -136,8 +124,7 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
     walk.Chunk<true, true>(classify, p, text, 0);
     return done();
   }
-  // The first chunk stores three sets of edges whatever its count; the rest of the group as it
-  // did, as in the 64-bit shape.
+  // The stores' choice, as in scan_avx512.cpp.
   walk.dense = true;
   if (!walk.Chunk<true, false>(classify, p, 0, 0)) return done();
   walk.dense = walk.out - edges > 12;

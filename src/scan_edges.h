@@ -1,7 +1,5 @@
-// What every kernel does once it has classified its bytes: from masks to word edges. Included by
-// each kernel's file and compiled there with that kernel's instructions (the x86 ones have
-// popcnt), so every function here has internal linkage: no kernel can end up calling
-// a copy built for another.
+// What every kernel does once it has classified its bytes: from masks to word edges. Compiled in
+// each kernel's file with its instructions (MAXELEM_EDGES_TARGET), as isa.h says.
 #pragma once
 
 #include <algorithm>  // std::min
@@ -12,8 +10,6 @@
 
 #include "scan.h"
 
-// A kernel that includes this file after defining MAXELEM_EDGES_TARGET as its target attribute
-// gets its functions compiled for that target, so that they can inline its own instructions.
 #ifndef MAXELEM_EDGES_TARGET
 #define MAXELEM_EDGES_TARGET
 #endif
@@ -22,10 +18,10 @@ namespace maxelem::scan {
 
 /// The classes of a 64-byte chunk: bit i of each mask stands for byte i.
 struct Masks {
-  std::uint64_t space;      // blank, tab, line feed, vertical tab, form feed, carriage return
-  std::uint64_t digit;      // '0' to '9'
-  std::uint64_t sign;       // '+' and '-'
-  std::uint64_t line_feed;  // line feed
+  std::uint64_t space;  // the classes of bytes.h
+  std::uint64_t digit;
+  std::uint64_t sign;
+  std::uint64_t line_feed;
 };
 
 // The processor's register, for the bit operations of the edges.
@@ -33,8 +29,7 @@ using Register = std::conditional_t<(sizeof(std::size_t) >= 8), std::uint64_t, s
 constexpr unsigned kBits = 8 * sizeof(Register);
 constexpr Register kTop = Register{1} << (kBits - 1);
 
-// The number of bits set in x: the instruction where the kernel has it (popcnt), else in plain
-// operations, since compilers make std::popcount a library call without it.
+// The bits set in x: popcnt where the kernel has it, else plain operations, not a library call.
 MAXELEM_EDGES_TARGET static inline unsigned PopCount(std::uint64_t x, bool popcnt) {
   if (popcnt) return static_cast<unsigned>(std::popcount(x));
   x -= (x >> 1) & 0x5555555555555555;
@@ -43,10 +38,9 @@ MAXELEM_EDGES_TARGET static inline unsigned PopCount(std::uint64_t x, bool popcn
   return static_cast<unsigned>((x * 0x0101010101010101) >> 56);
 }
 
-// The number of zero bits below the lowest set bit of x, for x != 0, in plain C++: the top bit
-// keeps the argument of countr_zero nonzero, which spares it a test, and changes no edge stored.
-// A kernel's edge store to store a chunk's edges (EdgeStore below) gives Of(x), the trailing zeros
-// of x, for StoreInRounds, or a store of its own, Store(bits, at, out).
+// A kernel's edge store (EdgeStore below) gives Of(x), the trailing zeros of x != 0, for
+// StoreInRounds, or a store of its own, Store(bits, at, out). This one is plain C++: the top bit
+// keeps countr_zero's argument nonzero, which spares it a test and changes no edge stored.
 struct RoundsByCountrZero {
   static unsigned Of(Register x) { return static_cast<unsigned>(std::countr_zero(x | kTop)); }
 };
@@ -56,11 +50,8 @@ MAXELEM_EDGES_TARGET static inline std::uint64_t FirstBytes(std::size_t k) {
   return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1;
 }
 
-// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them. In
-// rounds of 4 stores whatever the count, rather than a branch per edge: the count varies from
-// chunk to chunk, and a loop that ends at it would mispredict. The stores past the count are of
-// no edge, and the next round writes over them. On 32-bit processors each half of the mask goes
-// on its own, in 32-bit operations.
+// Stores the offsets of the set bits of `bits`, plus `at`, from out on; returns the end of them.
+// In rounds of 4 stores (see kEdgeRoom); on 32-bit processors each half of the mask on its own.
 static_assert(kEdgeRoom >= kGroup + 3, "the rounds write up to 3 past a group's edges");
 template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bits,
@@ -80,8 +71,7 @@ MAXELEM_EDGES_TARGET static inline std::uint32_t* StoreInRounds(std::uint64_t bi
   return out;
 }
 
-// Stores the offsets of the set bits of `bits`, plus `at`, from out on, and returns the end of
-// them: EdgeStore::Store where the kernel's edge store has its own store, else StoreInRounds.
+// The same, by EdgeStore::Store where the kernel's edge store has one, else StoreInRounds.
 template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
                                                         std::uint32_t* out, bool popcnt) {
@@ -99,8 +89,8 @@ struct ChunkEdges {
 };
 
 /// The edges and bad bytes of the chunk whose masks are m. `carry`: whether the byte before the
-/// chunk is in a word, which it then says of the chunk's last byte, for the next chunk. `next`:
-/// the next chunk's digits, for a sign at the chunk's last byte. `text`: the chunk's bytes of text.
+/// chunk is in a word, then the same of its last byte. `next`: the next chunk's digits. `text`:
+/// the chunk's bytes of text.
 MAXELEM_EDGES_TARGET static inline ChunkEdges EdgesOf(const Masks& m, std::uint64_t next,
                                                       std::uint64_t text, std::uint64_t& carry) {
   // A word starts at a byte that is not whitespace after one that is, and ends at the next
@@ -109,24 +99,20 @@ MAXELEM_EDGES_TARGET static inline ChunkEdges EdgesOf(const Masks& m, std::uint6
   const std::uint64_t prev = (word << 1) | carry;  // bit i: byte i - 1 is in a word
   carry = word >> 63;
   const std::uint64_t edges = (word ^ prev) & text;
-  // A sign may start a word when a digit follows it; past the chunk, the next one's first byte.
-  // (Past the text, whatever the chunk holds: a word that runs on to the limit has no end, so
-  // its verdict changes no edge.)
+  // A sign may start a word when a digit follows it, maybe the next chunk's first byte; past the
+  // text the verdict changes no edge, since a word that runs on to the limit has no end.
   const std::uint64_t lead = m.sign & ~prev & ((m.digit >> 1) | (next << 63));
   return {edges, word & ~m.digit & ~lead & text};
 }
 
-/// What Edges found: how many edges it stored, and where the words it found end: at the limit,
-/// or one past the first bad byte.
+/// How many edges Edges stored, and where its words end: the limit, or one past the first bad byte.
 struct Span {
   std::size_t edges;
   std::size_t upto;
 };
 
-/// The edges of the words in n chunks' masks, as FindFn describes them, and where they end.
-/// masks[n] must be there, its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
-/// EdgeStore: how the kernel stores a chunk's edges (see RoundsByCountrZero). The lines are the
-/// kernel's to count, up to `upto`.
+/// The edges of the words in n chunks' masks, as FindFn describes them. masks[n] must be there,
+/// its digit mask 0. `popcnt`: the kernel is compiled for the instruction.
 template <class EdgeStore>
 MAXELEM_EDGES_TARGET static inline Span Edges(const Masks* masks, std::size_t n, std::size_t limit,
                                               std::uint32_t* first, bool popcnt) {

@@ -1,5 +1,4 @@
-// The SSE2 kernel: 16 bytes per compare. Compiled for SSE2 whatever the build's target, and
-// called only when the processor has it.
+// The SSE2 kernel: 16 bytes per compare.
 #include "isa.h"
 #include "scan.h"
 

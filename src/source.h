@@ -30,8 +30,8 @@ namespace maxelem {
 
 namespace enor {
 /// Bytes asked of the file per read; here so that tests can place words across block edges.
-/// Fuzzing builds make it small, so that short inputs cross many block edges. The manual page,
-/// doc/library.md and bench/read.cpp give the same figure, as .ci/checks checks.
+/// Fuzzing builds make it small, so that short inputs cross many block edges. The documents and
+/// bench/read.cpp give the same figure, as .ci/checks checks.
 #ifdef MAXELEM_BLOCK
 inline constexpr std::size_t kBlock = MAXELEM_BLOCK;
 #else
@@ -40,9 +40,7 @@ inline constexpr std::size_t kBlock = std::size_t{1} << 16;
 static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
 }  // namespace enor
 
-// The file, its text, the values decoded ahead, the line count and the messages: all but the
-// step, on the heap, by the step's rule in enor.h. Were they beside the step in one object, whose
-// address the calls out of line get, each step would store cur and load last and end.
+// All but the step, on the heap, by the step's rule in enor.h.
 struct Enor::Source {
   // Values decoded from one group of scanned text. A word that the converters take ends inside
   // its group, at the whitespace after it, so each takes two of its bytes at least: the room holds
@@ -92,7 +90,7 @@ struct Enor::Source {
   const char* p = nullptr;     // next unread byte of the text
   const char* pend = nullptr;  // end of the text
   bool word = false;           // p is at a word for ReadWord, after the values handed out
-  unsigned widest = 0;         // the converter's note on the block's words
+  unsigned widest = 0;         // the widest loop the block's words needed (ByLength)
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At
