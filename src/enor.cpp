@@ -190,15 +190,8 @@ const std::error_category& category() noexcept {
 
 const int Enor::kNone = 0;
 
-// Opens the file by either form of its name. Binary, since in text mode the Windows runtime
-// ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
-// nothing else: CR is whitespace anyway.
-Enor::Source::Source(const std::string& filename)
-    : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
-  errno = 0;
-  file.open(filename, std::ios::binary);
-  const int errnum = errno;
-  name = Shown(filename);
+// What the file's open gave, with errno as it left it.
+void Enor::Source::Opened(int errnum) {
   if (file.is_open()) {
     in = &file;
   } else {
@@ -206,17 +199,21 @@ Enor::Source::Source(const std::string& filename)
   }
 }
 
+// Opens the file by either form of its name. Binary, since in text mode the Windows runtime
+// ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
+// nothing else: CR is whitespace anyway.
+Enor::Source::Source(const std::string& filename)
+    : name(Shown(filename)), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+  errno = 0;
+  file.open(filename, std::ios::binary);
+  Opened(errno);
+}
+
 Enor::Source::Source(const std::filesystem::path& path)
-    : blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(Utf8(path))), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(path, std::ios::binary);
-  const int errnum = errno;
-  name = Shown(Utf8(path));
-  if (file.is_open()) {
-    in = &file;
-  } else {
-    FailFile("cannot open file", errnum);
-  }
+  Opened(errno);
 }
 
 // A stream that failed before is not read: what it holds from there is unknown, and taking it

@@ -65,6 +65,7 @@ struct Enor::Source {
   void ReadWord();
   void Fail(std::uint64_t at, errc why, std::string_view head, bool more);
   void FailFile(const char* what, int errnum);
+  void Opened(int errnum);  // after the file's open, by either form of its name
   // Ends the enumeration at an exception, which Rethrow throws again: with the code and the
   // line of a word's failure if one was being reported, else with `why` and `what`.
   void Interrupt(std::errc why, const char* what) noexcept;
