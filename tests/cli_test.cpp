@@ -39,12 +39,19 @@ const std::string kNl = "\n";
 const std::string kExe = std::filesystem::absolute(MAXELEM_EXE).string();
 
 // The command that starts the program: under qemu the emulator comes first, since the host's shell
-// cannot run the target's executables.
-#ifdef MAXELEM_EMULATOR
-const std::string kRun = MAXELEM_EMULATOR " \"" + kExe + "\"";
-#else
-const std::string kRun = "\"" + kExe + "\"";
+// cannot run the target's executables. The runs under qemu's models of other processors
+// (tests/CMakeLists.txt, Linux alone) name theirs in MAXELEM_TEST_EMULATOR.
+std::string Emulator() {
+#ifndef _WIN32
+  if (const char* e = std::getenv("MAXELEM_TEST_EMULATOR")) return std::string(e) + " ";
 #endif
+#ifdef MAXELEM_EMULATOR
+  return MAXELEM_EMULATOR " ";
+#else
+  return "";
+#endif
+}
+const std::string kRun = Emulator() + "\"" + kExe + "\"";
 
 struct Result {
   std::string out;

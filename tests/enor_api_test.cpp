@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -40,6 +42,37 @@ TEST(EnorCodes, Category) {
   EXPECT_EQ(range.message(), "out of range");
   EXPECT_NE(bad, range);
   EXPECT_TRUE(bad);
+}
+
+// What the category says of every value, known or not: its message, and its default condition,
+// which is the standard's for errc's values and one of its own for the rest, so that a value
+// that errc lacks never passes for a system error of the same number.
+TEST(EnorCodes, MessagesAndConditionsOfEveryValue) {
+  const std::error_category& c = maxelem::category();
+  struct Value {
+    int value;
+    const char* message;
+    std::error_condition condition;
+  };
+  const Value kValues[] = {
+      {1, "not an integer", std::errc::invalid_argument},
+      {2, "out of range", std::errc::result_out_of_range},
+      {0, "unknown error", {0, c}},
+      {3, "unknown error", {3, c}},
+      {-1, "unknown error", {-1, c}},
+  };
+  for (const Value& v : kValues) {
+    SCOPED_TRACE(v.value);
+    EXPECT_EQ(c.message(v.value), v.message);
+    EXPECT_EQ(c.default_error_condition(v.value), v.condition);
+    EXPECT_EQ(std::error_code(v.value, c).default_error_condition().category(),
+              v.condition.category());
+  }
+  // A value of the category that errc lacks equals no standard condition of its number.
+  for (const int v : {0, 3, -1}) {
+    EXPECT_NE(std::error_code(v, c), std::error_condition(v, std::generic_category())) << v;
+  }
+  EXPECT_NE(std::error_code(3, c), std::errc::no_such_process);  // ESRCH is 3 on Linux
 }
 
 // The codes' numbers are part of the interface: a caller built against an earlier header
@@ -196,6 +229,23 @@ TEST(EnorNames, EscapedInMessages) {
   EXPECT_EQ(bad.Error(), folder + "/a\\x09b\\x0ac.txt:1: not an integer: 'x'");
   EXPECT_EQ(bad.Code(), maxelem::errc::not_an_integer);
 #endif
+  // A path's name, and a stream's, whether it fails at once or at a word.
+  Enor path(std::filesystem::path(folder + "/no\x1b[2J.txt"));
+  path.First();
+  const std::string path_shown = folder + "/no\\x1b[2J.txt: cannot open file";
+  EXPECT_EQ(path.Error().substr(0, path_shown.size()), path_shown);
+  std::istringstream words("1 x");
+  Enor stream(words,
+              "pipe\x1b[2J\x9b"
+              "1m");
+  stream.First();
+  EXPECT_EQ(Rest(stream), std::vector<int>{1});
+  EXPECT_EQ(stream.Error(), "pipe\\x1b[2J\\x9b1m:1: not an integer: 'x'");
+  std::istringstream failed;
+  failed.setstate(std::ios::failbit);
+  Enor unread(failed, "pipe\x1b[2J");
+  unread.First();
+  EXPECT_EQ(unread.Error(), "pipe\\x1b[2J: read error");
 }
 
 // Files whose walks cross from the decoded batches to the byte-at-a-time reader (a word over a

@@ -19,6 +19,7 @@
 #include "enor.h"
 #include "source.h"  // enor::kBlock
 #include "temp_dir.h"
+#include "utf16_text.h"
 
 using maxelem::Enor;
 using namespace std::string_literals;  // "...\0..."s, bytes with zeros
@@ -313,6 +314,30 @@ TEST(EnorValues, RangeForAlgorithmsAndViews) {
   EXPECT_FALSE(some.End());  // take stopped before the end
 #endif
 
+  // The iterator as an input iterator: either increment is Next, * is Current after each, and
+  // it meets the sentinel once the enumeration ended, and not before.
+  static_assert(std::input_iterator<maxelem::Values::iterator> &&
+                std::sentinel_for<std::default_sentinel_t, maxelem::Values::iterator>);
+  std::istringstream d("4 9 -1 6");
+  Enor steps(d);
+  auto view = maxelem::values(steps);
+  auto it = view.begin();
+  EXPECT_EQ(*it, 4);
+  it++;
+  EXPECT_EQ(*it, 9);
+  EXPECT_EQ(&++it, &it);
+  EXPECT_EQ(*it, -1);
+  EXPECT_FALSE(it == std::default_sentinel);
+  EXPECT_TRUE(it != view.end());
+  it++;
+  EXPECT_EQ(*it, 6);
+  EXPECT_FALSE(std::default_sentinel == it);
+  it++;
+  EXPECT_TRUE(it == std::default_sentinel);
+  EXPECT_TRUE(std::default_sentinel == it);
+  EXPECT_FALSE(it != view.end());
+  EXPECT_EQ(*it, 6);  // Current stays once ended
+
   // An enumeration with no value: an empty range.
   std::istringstream none(" \n");
   Enor empty(none);
@@ -321,21 +346,31 @@ TEST(EnorValues, RangeForAlgorithmsAndViews) {
 }
 
 // An allocation that fails anywhere in a walk: the enumerator has ended, gives no value after
-// it, and says that it failed; where the failure came while a bad word was being reported, with
-// that word's code and line.
+// it, says that it failed, and says the same after further reads; where the failure came while
+// a bad word was being reported, with that word's code, line and message. Small files and files
+// read in several reads, in UTF-8 and in both orders of UTF-16.
 TEST(EnorThrow, AllocationFailsAtEachStep) {
   const TempDir dir;
+  std::string many;  // more than a read of text, in either encoding
+  for (int i = 0; many.size() < maxelem::enor::kBlock + maxelem::enor::kBlock / 4; ++i) {
+    many += std::to_string(i * 7919 - 300000) + (i % 11 == 0 ? "\n" : " ");
+  }
+  many += "\n12abc 5\n";
+  const std::u16string many16 = Utf16FromUtf8(many).value();
   const std::string inputs[] = {
       "1 2\n12abc 5\n",
       "1\n" + std::string(100, '7') + " 5",
       "\xff\xfe"
       "1\0 \0"
       "x\0"s,
+      many,
+      Utf16File(many16, Endian::kLittle),
+      Utf16File(many16, Endian::kBig),
   };
   // Walks e with allocations failing from the n-th on, counting them; the values go to room
   // made before. Returns whether an allocation failed.
-  const auto run = [](Enor& e, long n, std::vector<int>& got) {
-    got.reserve(8);
+  const auto run = [](Enor& e, long n, std::vector<int>& got, std::size_t room) {
+    got.reserve(room);
     g_made = 0;
     g_left = n;
     bool threw = false;
@@ -348,13 +383,17 @@ TEST(EnorThrow, AllocationFailsAtEachStep) {
     return threw;
   };
   for (const std::string& bytes : inputs) {
+    SCOPED_TRACE("input " + std::to_string(&bytes - inputs + 1) + ", " +
+                 std::to_string(bytes.size()) + " bytes");
     const auto file = dir.Write("in.txt", bytes);
     const Walk want = WalkOf(Enor(file.string()));
+    ASSERT_EQ(want.code.category(), maxelem::category());  // each file ends at a bad word
+    const std::size_t room = want.values.size() + 1;
     long made = 0;
     {
       Enor e(file.string());
       std::vector<int> got;
-      ASSERT_FALSE(run(e, 1L << 30, got));
+      ASSERT_FALSE(run(e, 1L << 30, got, room));
       made = g_made;
       EXPECT_EQ(got, want.values);
     }
@@ -363,24 +402,35 @@ TEST(EnorThrow, AllocationFailsAtEachStep) {
       SCOPED_TRACE("allocation " + std::to_string(n + 1) + " of " + std::to_string(made));
       Enor e(file.string());
       std::vector<int> got;
-      ASSERT_TRUE(run(e, n, got));
+      ASSERT_TRUE(run(e, n, got, room));
       EXPECT_TRUE(e.End());
       ASSERT_LE(got.size(), want.values.size());
       EXPECT_TRUE(std::equal(got.begin(), got.end(), want.values.begin()));
+      const Walk ended{{}, e.Error(), e.Code(), e.Line()};
       const int current = e.Current();
-      e.Next();
-      EXPECT_TRUE(e.End());
-      EXPECT_EQ(e.Current(), current);
+      // Further reads find nothing more and change nothing of how it ended.
+      for (int again = 0; again < 2; ++again) {
+        e.Next();
+        EXPECT_TRUE(e.End());
+        EXPECT_EQ(e.Current(), current);
+        EXPECT_EQ((Walk{{}, e.Error(), e.Code(), e.Line()}), ended);
+      }
       EXPECT_TRUE(e.Code());
-      EXPECT_FALSE(e.Error().empty());
       // Each file has values before its bad word: a failure once they are all out is the word's,
-      // reported with its code and line; one before them (UTF-16's buffer) is memory's.
+      // reported with its code, line and message (in full, or as far as memory allowed); one
+      // before them (the block or UTF-16's buffer) is memory's.
+      const std::string& err = e.Error();
       if (got.size() == want.values.size()) {
         EXPECT_EQ(e.Code(), want.code) << e.Code().message();
         EXPECT_EQ(e.Line(), want.line);
+        const std::string word = ": " + want.code.message();
+        EXPECT_TRUE(err == want.err || err == want.code.message() ||
+                    (want.err.starts_with(err) && err.ends_with(word)))
+            << err;
       } else {
         EXPECT_EQ(e.Code(), std::errc::not_enough_memory) << e.Code().message();
         EXPECT_EQ(e.Line(), 0u);
+        EXPECT_TRUE(err.ends_with("out of memory")) << err;
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>  // std::getenv
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -108,18 +109,36 @@ TEST(Scan, KernelsThatRun) {
   EXPECT_EQ(got, want);
 }
 
-// Each feature that the kernels' lists name, as the run-time check finds it and as Linux reports
-// it in /proc/cpuinfo, which says a feature only where the system saves its registers too.
-#ifdef MAXELEM_X86
-TEST(Scan, FeaturesAsTheSystemReportsThem) {
+// The flags of the first processor in /proc/cpuinfo, where Linux says a feature only where the
+// system saves its registers too; none where there is no such file.
+std::set<std::string> CpuinfoFlags() {
   std::ifstream info("/proc/cpuinfo");
   std::string line;
   while (std::getline(info, line) && !line.starts_with("flags")) {
   }
-  if (!line.starts_with("flags")) GTEST_SKIP() << "no /proc/cpuinfo flags on this system";
   std::set<std::string> flags;
   std::istringstream words(line);
   for (std::string w; words >> w;) flags.insert(w);
+  return flags;
+}
+
+// Set by the runs under qemu's models of other processors (tests/CMakeLists.txt): the native
+// kernels that the model allows, best last. There /proc/cpuinfo is the host's, not the model's.
+// Those runs are on Linux alone.
+#ifdef _WIN32
+const char* const kModelKernels = nullptr;
+#else
+const char* const kModelKernels = std::getenv("MAXELEM_MODEL_KERNELS");
+#endif
+
+// Each feature that the kernels' lists name, as the run-time check finds it and as Linux reports
+// it.
+#ifdef MAXELEM_X86
+TEST(Scan, FeaturesAsTheSystemReportsThem) {
+  if (kModelKernels != nullptr)
+    GTEST_SKIP() << "an emulated processor: /proc/cpuinfo is the host's";
+  const std::set<std::string> flags = CpuinfoFlags();
+  if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo flags on this system";
   const std::map<std::string_view, std::string> kLinuxName = {{"bmi", "bmi1"},
                                                               {"avx512vbmi2", "avx512_vbmi2"}};
   for (const isa::Named& n : isa::kNames) {
@@ -129,6 +148,53 @@ TEST(Scan, FeaturesAsTheSystemReportsThem) {
   }
 }
 #endif
+
+// The native kernels, best last, each with the flags by which Linux reports what it needs:
+// written out again rather than taken from the table and isa.h, so that a fault in a row, in a
+// list or in the check of a list shows.
+struct Needs {
+  std::string_view kernel;
+  std::vector<std::string> flags;
+};
+const Needs kNeeds[] = {
+    {"portable", {}},
+    {"sse2", {"sse2"}},
+    {"avx2", {"avx2", "bmi1", "popcnt"}},
+    {"avx512",
+     {"avx512f", "avx512bw", "avx512vl", "avx512vbmi", "avx512_vbmi2", "bmi1", "bmi2", "popcnt"}},
+};
+
+// The kernels available natively are those that the build has and the processor allows, and the
+// active one is the best of them: on the build machine as /proc/cpuinfo says, and under a
+// processor model as its run says.
+TEST(Scan, ActiveIsTheBestNativeKernelThatTheProcessorAllows) {
+  std::vector<std::string> want;
+  if (kModelKernels != nullptr) {
+    std::istringstream names(kModelKernels);
+    for (std::string n; names >> n;) want.push_back(n);
+  } else {
+    std::set<std::string> built;  // the build's native kernels
+    for (const scan::Row& r : scan::Built()) {
+      if (!std::string_view(r.kernel.name).ends_with("-emulated")) built.insert(r.kernel.name);
+    }
+    const std::set<std::string> flags = CpuinfoFlags();
+    if (flags.empty() && built.size() > 1) {
+      GTEST_SKIP() << "no /proc/cpuinfo flags on this system to choose by";
+    }
+    for (const Needs& n : kNeeds) {
+      bool has = built.count(std::string(n.kernel)) != 0;
+      for (const std::string& f : n.flags) has = has && flags.count(f) != 0;
+      if (has) want.emplace_back(n.kernel);
+    }
+  }
+  std::vector<std::string> native;
+  for (const scan::Kernel& k : scan::Available()) {
+    if (!std::string_view(k.name).ends_with("-emulated")) native.emplace_back(k.name);
+  }
+  EXPECT_EQ(native, want);
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(scan::Active().name, want.back());
+}
 
 // A set's lookup by low bits and the bytes it cannot hold, for sets whose low bits clash (as `,`
 // and form feed, or `:` and line feed, do) and sets whose do not: together they take every byte of
