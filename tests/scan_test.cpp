@@ -168,6 +168,11 @@ const Needs kNeeds[] = {
 // active one is the best of them: on the build machine as /proc/cpuinfo says, and under a
 // processor model as its run says.
 TEST(Scan, ActiveIsTheBestNativeKernelThatTheProcessorAllows) {
+  // An emulated row is named so, and only it: a native one marked emulated would never be chosen,
+  // whatever the processor has.
+  for (const scan::Row& r : scan::Built()) {
+    EXPECT_EQ(r.emulated, std::string_view(r.kernel.name).ends_with("-emulated")) << r.kernel.name;
+  }
   std::vector<std::string> want;
   if (kModelKernels != nullptr) {
     std::istringstream names(kModelKernels);
