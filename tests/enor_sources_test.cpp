@@ -315,7 +315,8 @@ TEST(EnorValues, RangeForAlgorithmsAndViews) {
 #endif
 
   // The iterator as an input iterator: either increment is Next, * is Current after each, and
-  // it meets the sentinel once the enumeration ended, and not before.
+  // it meets the sentinel once the enumeration ended, and not before. The postfix form is the one
+  // under test, so cppcheck's advice to prefer the prefix one is waived for it.
   static_assert(std::input_iterator<maxelem::Values::iterator> &&
                 std::sentinel_for<std::default_sentinel_t, maxelem::Values::iterator>);
   std::istringstream d("4 9 -1 6");
@@ -323,16 +324,16 @@ TEST(EnorValues, RangeForAlgorithmsAndViews) {
   auto view = maxelem::values(steps);
   auto it = view.begin();
   EXPECT_EQ(*it, 4);
-  it++;
+  it++;  // cppcheck-suppress postfixOperator
   EXPECT_EQ(*it, 9);
   EXPECT_EQ(&++it, &it);
   EXPECT_EQ(*it, -1);
   EXPECT_FALSE(it == std::default_sentinel);
   EXPECT_TRUE(it != view.end());
-  it++;
+  it++;  // cppcheck-suppress postfixOperator
   EXPECT_EQ(*it, 6);
   EXPECT_FALSE(std::default_sentinel == it);
-  it++;
+  it++;  // cppcheck-suppress postfixOperator
   EXPECT_TRUE(it == std::default_sentinel);
   EXPECT_TRUE(std::default_sentinel == it);
   EXPECT_FALSE(it != view.end());
