@@ -92,6 +92,7 @@ inline const std::uint32_t* Take(const char* p, const std::uint32_t* q, const st
 
 // The portable loops, one Take for each length, for ByLength.
 struct Loops {
+  static constexpr std::ptrdiff_t kRound = 1;
   template <unsigned kMost>
   static const std::uint32_t* Up(const char* p, const std::uint32_t* q, const std::uint32_t* end,
                                  int*& values) {

@@ -12,8 +12,9 @@ namespace maxelem::convert {
 
 /// Converts the words whose edges scan::FindFn stored at `edges`, in order, into values[0] on,
 /// while each word's value is an int, up to `words`; returns how many it converted. Leading zeros
-/// never put a word out of range. `widest` is the widest loop that the block's words needed so far
-/// (see ByLength); the caller sets it to 0 at the start of each block.
+/// never put a word out of range. `widest` is the converter's note of the loop that the block's
+/// words need (see ByLength), kept from one call to the next; the caller sets it to 0 at the start
+/// of each block.
 using ConvertFn = std::size_t (*)(const char* p, const std::uint32_t* edges, std::size_t words,
                                   int* values, unsigned& widest);
 /// The bytes that a converter may read, whatever they hold, before a word's end (its last 16 and

@@ -181,6 +181,7 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
 
 // The loops for ByLength.
 struct Loops {
+  static constexpr std::ptrdiff_t kRound = 4;
   template <unsigned kMost>
   MAXELEM_AVX2 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
                                               const std::uint32_t* end, int*& values) {

@@ -211,6 +211,7 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
 
 // The loops for ByLength.
 struct Loops {
+  static constexpr std::ptrdiff_t kRound = 8;
   template <unsigned kMost>
   MAXELEM_AVX512 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
                                                 const std::uint32_t* end, int*& values) {

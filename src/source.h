@@ -91,7 +91,7 @@ struct Enor::Source {
   const char* p = nullptr;     // next unread byte of the text
   const char* pend = nullptr;  // end of the text
   bool word = false;           // p is at a word for ReadWord, after the values handed out
-  unsigned widest = 0;         // the widest loop the block's words needed (ByLength)
+  unsigned widest = 0;         // the loop the block's words need (ByLength)
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At

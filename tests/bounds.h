@@ -67,12 +67,14 @@ inline std::vector<std::string> Words() {
 /// wherever the rounds start after the mover, and 17 for every word of the row but the first.
 constexpr std::size_t kPlaces = 17;
 
-/// A row of 21 words: the mover, then one-digit values with `word` at `place`. A round tests its
-/// lengths together, so a bound one too far shows only next to words whose lengths add no bit to
-/// it: of one byte, or of the same length.
+/// A row of `lead` movers, then 20 one-digit values with `word` at `place` (counted from the last
+/// mover). One mover sends a round to the wider loops, and the narrow loop takes the words after
+/// it; 20 make the wider loop the block's, which then takes all of them. A round tests its lengths
+/// together, so a bound one too far shows only next to words whose lengths add no bit to it: of
+/// one byte, or of the same length.
 inline std::vector<std::string> Row(const std::string& mover, const std::string& word,
-                                    std::size_t place) {
-  std::vector<std::string> row;
+                                    std::size_t place, std::size_t lead = 1) {
+  std::vector<std::string> row(lead - 1, mover);
   for (std::size_t i = 0; i < 21; ++i) {
     const bool here = place == kPlaces ? i > 0 : i == place;
     row.push_back(i == 0 ? mover : here ? word : i % 2 == 0 ? std::string("7") : std::string("3"));

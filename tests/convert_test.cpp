@@ -111,16 +111,19 @@ TEST(Convert, Words) {
 }
 
 // Each word at a bound of a converter's loop at each place of the first rounds of four or eight,
-// after a first word that has moved the loop up to where the rounds meet it: a loop that takes one
-// byte too many or a value one past the range gives other values than the rule, or more of them.
+// after one word that takes a round of a wider loop, and after words enough to make that loop the
+// block's: a loop that takes one byte too many or a value one past the range gives other values
+// than the rule, or more of them.
 TEST(Convert, BoundsAtEveryPlaceOfARound) {
   const std::vector<std::string> movers = bounds::Movers();
   const std::vector<std::string> words = bounds::Words();
-  for (const std::string& mover : movers) {
-    for (const std::string& bound : words) {
-      for (std::size_t place = 1; place <= bounds::kPlaces; ++place) {
-        const std::vector<std::string> row = bounds::Row(mover, bound, place);
-        ExpectAllConverters(row, row.size());
+  for (const std::size_t lead : {std::size_t{1}, std::size_t{20}}) {
+    for (const std::string& mover : movers) {
+      for (const std::string& bound : words) {
+        for (std::size_t place = 1; place <= bounds::kPlaces; ++place) {
+          const std::vector<std::string> row = bounds::Row(mover, bound, place, lead);
+          ExpectAllConverters(row, row.size());
+        }
       }
     }
   }
