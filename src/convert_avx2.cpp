@@ -136,20 +136,53 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
   const __m256i least = _mm256_set1_epi64x(INT32_MIN);
   const __m256i none = _mm256_setzero_si256();
   for (; end - q >= 8; q += 8) {
-    std::size_t n[4];
-    for (std::size_t i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
-    if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= kMost) break;
+    // The masks of the words' bytes, in the lanes of a and b below, and for 32 of the 16 bytes
+    // before them: rows of the table on 64-bit processors; on 32-bit ones, whose seven general
+    // registers cannot hold the four lengths and rows with the pointers, by compares of each
+    // byte's place with the lengths, spread from one vector.
+    __m256i ka;
+    __m256i kb;
+    __m256i kba;
+    __m256i kbb;
+    if constexpr (sizeof(void*) >= 8) {
+      std::size_t n[4];
+      for (std::size_t i = 0; i < 4; ++i) n[i] = q[2 * i + 1] - q[2 * i];
+      if (((n[0] - 1) | (n[1] - 1) | (n[2] - 1) | (n[3] - 1)) >= kMost) break;
+      ka = Both(&kDigitMasks32[n[0]].last, &kDigitMasks32[n[1]].last);
+      kb = Both(&kDigitMasks32[n[2]].last, &kDigitMasks32[n[3]].last);
+      if constexpr (kMost > 16) {
+        kba = Both(&kDigitMasks32[n[0]].before, &kDigitMasks32[n[1]].before);
+        kbb = Both(&kDigitMasks32[n[2]].before, &kDigitMasks32[n[3]].before);
+      }
+    } else {
+      // Word i's length in the low 32 bits of 64-bit lane i.
+      const __m256i edges = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const __m256i n = _mm256_sub_epi32(_mm256_srli_epi64(edges, 32), edges);
+      const __m256i over = _mm256_cmpgt_epi32(n, _mm256_set1_epi32(kMost));
+      if ((_mm256_movemask_ps(_mm256_castsi256_ps(over)) & 0x55) != 0) break;
+      // A byte at place j of its 16 is the word's when the length is above 15 - j (31 - j for the
+      // 16 before); lengths up to 32 compare as bytes.
+      const __m256i place = _mm256_broadcastsi128_si256(
+          _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+      const __m256i la = _mm256_shuffle_epi8(
+          _mm256_permutevar8x32_epi32(n, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2)), none);
+      const __m256i lb = _mm256_shuffle_epi8(
+          _mm256_permutevar8x32_epi32(n, _mm256_setr_epi32(4, 4, 4, 4, 6, 6, 6, 6)), none);
+      ka = _mm256_cmpgt_epi8(la, place);
+      kb = _mm256_cmpgt_epi8(lb, place);
+      if constexpr (kMost > 16) {
+        const __m256i sixteen = _mm256_set1_epi8(16);
+        kba = _mm256_cmpgt_epi8(_mm256_sub_epi8(la, sixteen), place);
+        kbb = _mm256_cmpgt_epi8(_mm256_sub_epi8(lb, sixteen), place);
+      }
+    }
     const __m256i a = Both(p + q[1] - 16, p + q[3] - 16);  // words 0 and 1
     const __m256i b = Both(p + q[5] - 16, p + q[7] - 16);  // words 2 and 3
-    const __m256i ka = Both(&kDigitMasks32[n[0]].last, &kDigitMasks32[n[1]].last);
-    const __m256i kb = Both(&kDigitMasks32[n[2]].last, &kDigitMasks32[n[3]].last);
     __m256i ma = _mm256_and_si256(_mm256_cmpeq_epi8(a, minus), ka);
     __m256i mb = _mm256_and_si256(_mm256_cmpeq_epi8(b, minus), kb);
     if constexpr (kMost > 16) {
       const __m256i ba = Both(p + q[1] - 32, p + q[3] - 32);
       const __m256i bb = Both(p + q[5] - 32, p + q[7] - 32);
-      const __m256i kba = Both(&kDigitMasks32[n[0]].before, &kDigitMasks32[n[1]].before);
-      const __m256i kbb = Both(&kDigitMasks32[n[2]].before, &kDigitMasks32[n[3]].before);
       const __m256i digits = _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi8(ba, zero), kba),
                                              _mm256_and_si256(_mm256_cmpgt_epi8(bb, zero), kbb));
       if (_mm256_testz_si256(digits, digits) == 0) break;
