@@ -119,7 +119,7 @@ inline constexpr auto kDigitMasks32 = [] {
   return t;
 }();
 
-// Four words a round while all are at most kMost bytes (16, 32) and in range: two words to a
+// Four words a round while all are at most kMost bytes (8, 16, 32) and in range: two words to a
 // 256-bit vector, one 128-bit lane each, the eights of all four combined by one set of steps, signs
 // and range checks included. For 32, the 16 bytes before each word's last 16 must hold no digit
 // but 0.
@@ -222,7 +222,7 @@ struct Loops {
       return Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end,
                      values);
     } else if constexpr (kMost == 8) {
-      return Take<8>(p, q, end, values);
+      return Take<8>(p, Rounds<8>(p, q, end, values), end, values);
     } else if constexpr (kMost == 16) {
       return Take<16>(p, Rounds<16>(p, q, end, values), end, values);
     } else {
