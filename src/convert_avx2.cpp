@@ -97,6 +97,67 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32
   return q;
 }
 
+// The 8 bytes at s, in the low half of a vector.
+MAXELEM_AVX2 __m128i Eight(const char* s) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+}
+
+// The 8 bytes at each of a, b, c and d, in the 64-bit lanes of a vector in that order.
+MAXELEM_AVX2 __m256i Quads(const char* a, const char* b, const char* c, const char* d) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(Eight(a), Eight(b))),
+                                 _mm_unpacklo_epi64(Eight(c), Eight(d)), 1);
+}
+
+// Eight words a round while all are at most 8 bytes: each word's last 8 bytes in a 64-bit lane,
+// four to a vector, so that one set of steps converts all eight, signs included. The lengths in
+// the order of ShortsByEight's, 0, 1, 4, 5 and 2, 3, 6, 7, which the eights come out in too.
+MAXELEM_AVX2 const std::uint32_t* EightsByEight(const char* p, const std::uint32_t* q,
+                                                const std::uint32_t* end, int*& values) {
+  const __m256i zero = _mm256_set1_epi8(bytes::kZero);
+  const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
+  const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
+  const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // 16-bit 100, 1
+  const __m256i myriads = _mm256_set1_epi32(0x00012710);   // 16-bit 10000, 1
+  const __m256i eight = _mm256_set1_epi32(8);
+  // The low bytes of lengths 0 and 1 of a 128-bit lane, and of 2 and 3, each in eight bytes; each
+  // byte's place from the end of its eight.
+  const __m256i spread_x = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4);
+  const __m256i spread_y = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12,
+                                            8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
+  const __m256i place = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0, 7, 6, 5, 4,
+                                         3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  for (; end - q >= 16; q += 16) {
+    const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+    const __m256 e1 =
+        _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
+    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0xDD)),
+                                       _mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0x88)));
+    if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(n, eight)) != 0) break;
+    // Words 0 to 3 in x's lanes, 4 to 7 in y's; a byte is its word's when its place is below the
+    // length.
+    const __m256i x = Quads(p + q[1] - 8, p + q[3] - 8, p + q[5] - 8, p + q[7] - 8);
+    const __m256i y = Quads(p + q[9] - 8, p + q[11] - 8, p + q[13] - 8, p + q[15] - 8);
+    const __m256i kx = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(n, spread_x), place);
+    const __m256i ky = _mm256_cmpgt_epi8(_mm256_shuffle_epi8(n, spread_y), place);
+    __m256i fx = _mm256_and_si256(_mm256_subs_epu8(x, zero), kx);
+    __m256i fy = _mm256_and_si256(_mm256_subs_epu8(y, zero), ky);
+    fx = _mm256_madd_epi16(_mm256_maddubs_epi16(fx, tens), hundreds);  // fours
+    fy = _mm256_madd_epi16(_mm256_maddubs_epi16(fy, tens), hundreds);
+    __m256i v = _mm256_madd_epi16(_mm256_packus_epi32(fx, fy), myriads);  // eights
+    // All ones in the lanes of words without a minus, packed into the order of the eights.
+    const __m256i none = _mm256_setzero_si256();
+    const __m256i tx = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_cmpeq_epi8(x, minus), kx), none);
+    const __m256i ty = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_cmpeq_epi8(y, minus), ky), none);
+    const __m256i t = _mm256_packs_epi32(tx, ty);
+    v = _mm256_sub_epi32(t, _mm256_xor_si256(v, t));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), _mm256_permutevar8x32_epi32(v, order));
+    values += 8;
+  }
+  return q;
+}
+
 // The 16 bytes at a and those at b, as the low and the high half of a vector.
 MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
   return _mm256_inserti128_si256(
@@ -222,7 +283,7 @@ struct Loops {
       return Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end,
                      values);
     } else if constexpr (kMost == 8) {
-      return Take<8>(p, Rounds<8>(p, q, end, values), end, values);
+      return Take<8>(p, Rounds<8>(p, EightsByEight(p, q, end, values), end, values), end, values);
     } else if constexpr (kMost == 16) {
       return Take<16>(p, Rounds<16>(p, q, end, values), end, values);
     } else {
