@@ -1,15 +1,32 @@
 // The largest integer of in.txt, as the program finds it, through each of the library's ways in
 // and out, to time them against each other:
-//   maxelem_api loop|values|path|stream
+//   maxelem_api loop|values|path|stream|memory
 // or through a link to it named after the way, maxelem_api-loop and so on, for bench/ab.py, which
 // runs its programs without arguments.
 // loop: the four operations on the file by name, as main does; values: a range-for over
 // maxelem::values; path: the file by std::filesystem::path; stream: an std::ifstream that the
-// caller opened. Prints the largest value, or the enumeration's message.
+// caller opened; memory: the file mapped into memory (read into a string where there is no mmap)
+// and enumerated there in place. Prints the largest value, or the enumeration's message.
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#define MAXELEM_BENCH_MMAP 1
+// Its pages mapped at once where the system can, as a reader of a whole file would ask.
+#ifdef MAP_POPULATE
+constexpr int kMapFlags = MAP_PRIVATE | MAP_POPULATE;
+#else
+constexpr int kMapFlags = MAP_PRIVATE;
+#endif
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "enor.h"
 
@@ -62,6 +79,30 @@ int main(int argc, char* argv[]) {
     const int max = Largest(e, false);
     return Report(e, max);
   }
-  std::cerr << "usage: maxelem_api loop|values|path|stream\n";
+  if (mode == "memory") {
+#ifdef MAXELEM_BENCH_MMAP
+    const int fd = open("in.txt", O_RDONLY);
+    struct stat st {};
+    if (fd < 0) {
+      std::cerr << "maxelem_api: in.txt: cannot open file\n";
+      return 2;
+    }
+    const auto size = fstat(fd, &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    void* const map = size != 0 ? mmap(nullptr, size, PROT_READ, kMapFlags, fd, 0) : nullptr;
+    close(fd);
+    if (map == MAP_FAILED) {
+      std::cerr << "maxelem_api: in.txt: cannot map the file\n";
+      return 2;
+    }
+    maxelem::Enor e(std::string_view(static_cast<const char*>(map), size), "in.txt");
+#else
+    std::ifstream in("in.txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    maxelem::Enor e(std::string_view(text), "in.txt");
+#endif
+    const int max = Largest(e, false);
+    return Report(e, max);
+  }
+  std::cerr << "usage: maxelem_api loop|values|path|stream|memory\n";
   return 2;
 }

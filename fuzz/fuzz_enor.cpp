@@ -1,7 +1,8 @@
 // libFuzzer target: writes the fuzzer's bytes to a file, enumerates it with Enor once with each
-// kernel that finds words, and checks each outcome against the reference reader: the same values in
-// the same order, the same ending (clean or failed) and the same message. Any difference aborts,
-// which the fuzzer reports. The file is deleted after each input.
+// kernel that finds words, by name and from the fuzzer's own buffer in memory (whose end is an
+// allocation's, so that a read past it is caught), and checks each outcome against the reference
+// reader: the same values in the same order, the same ending (clean or failed) and the same
+// message. Any difference aborts, which the fuzzer reports. The file is deleted after each input.
 //
 // Built twice (fuzz/CMakeLists.txt): with small blocks and groups, -DMAXELEM_BLOCK=201
 // -DMAXELEM_GROUP=128, so that short inputs cross block and group edges, words span the chunks of a
@@ -47,27 +48,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every kernel this processor can run, not only the one the program would pick.
   for (const scan::Kernel& k : scan::Available()) {
     scan::Use(k);
-    std::vector<int> values;
-    std::string err;
-    {
-      Enor e(path);
-      for (e.First(); !e.End(); e.Next()) values.push_back(e.Current());
-      err = e.Error();
-    }
-    if (values != want.values || err != want.err) {
-      std::fprintf(
-          stderr,
-          "mismatch with the %s kernel: %zu values (reference %zu), error '%s' (reference '%s')\n",
-          k.name, values.size(), want.values.size(), err.c_str(), want.err.c_str());
-      for (std::size_t i = 0; i < values.size() && i < want.values.size(); ++i) {
-        if (values[i] != want.values[i]) {
-          std::fprintf(stderr, "first difference at value %zu: %d (reference %d)\n", i, values[i],
-                       want.values[i]);
-          break;
-        }
+    for (const bool memory : {false, true}) {
+      std::vector<int> values;
+      std::string err;
+      {
+        Enor e = memory ? Enor(text, path) : Enor(path);
+        for (e.First(); !e.End(); e.Next()) values.push_back(e.Current());
+        err = e.Error();
       }
-      std::filesystem::remove(path);
-      std::abort();
+      if (values != want.values || err != want.err) {
+        std::fprintf(stderr,
+                     "mismatch with the %s kernel from %s: %zu values (reference %zu), error '%s' "
+                     "(reference '%s')\n",
+                     k.name, memory ? "memory" : "the file", values.size(), want.values.size(),
+                     err.c_str(), want.err.c_str());
+        for (std::size_t i = 0; i < values.size() && i < want.values.size(); ++i) {
+          if (values[i] != want.values[i]) {
+            std::fprintf(stderr, "first difference at value %zu: %d (reference %d)\n", i, values[i],
+                         want.values[i]);
+            break;
+          }
+        }
+        std::filesystem::remove(path);
+        std::abort();
+      }
     }
   }
   // No file is left behind once the run ends, whichever input was its last.

@@ -203,14 +203,16 @@ void Enor::Source::Opened(int errnum) {
 // ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
 // nothing else: CR is whitespace anyway.
 Enor::Source::Source(const std::string& filename)
-    : name(Shown(filename)), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(filename)), blocks(std::in_place, enor::kBlock), kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(filename, std::ios::binary);
   Opened(errno);
 }
 
 Enor::Source::Source(const std::filesystem::path& path)
-    : name(Shown(Utf8(path))), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(Utf8(path))),
+      blocks(std::in_place, enor::kBlock),
+      kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(path, std::ios::binary);
   Opened(errno);
@@ -219,12 +221,27 @@ Enor::Source::Source(const std::filesystem::path& path)
 // A stream that failed before is not read: what it holds from there is unknown, and taking it
 // for the end would report a failure as a clean end.
 Enor::Source::Source(std::istream& stream, const std::string& shown)
-    : name(Shown(shown)), blocks(enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(shown)), blocks(std::in_place, enor::kBlock), kernel(maxelem::scan::Active()) {
   if (stream.fail()) {
     FailFile("read error", 0);
   } else {
     in = &stream;
   }
+}
+
+// The caller's text: UTF-8 (after its mark, if any) in place; UTF-16, which must be turned into
+// UTF-8 anyway, through a stream over it, as any stream's.
+Enor::Source::Source(std::string_view t, const std::string& shown)
+    : name(Shown(shown)), kernel(maxelem::scan::Active()) {
+  if (t.size() >= 2 && (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF")) {
+    blocks.emplace(enor::kBlock);
+    in = &text_in.emplace(&text_buf.emplace(t));
+    return;
+  }
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  in_place = true;
+  text = text_first = t.data();
+  text_end = t.data() + t.size();
 }
 
 Enor::Opened Enor::Open(const std::string& filename) {
@@ -237,6 +254,10 @@ Enor::Opened Enor::Open(const std::filesystem::path& file) {
 }
 Enor::Opened Enor::Open(std::istream& in, const std::string& name) {
   Source* const s = new Source(in, name);
+  return {s, &s->akt};
+}
+Enor::Opened Enor::Open(std::string_view text, const std::string& name) {
+  Source* const s = new Source(text, name);
   return {s, &s->akt};
 }
 void Enor::Delete(Source* s) noexcept { delete s; }
@@ -455,17 +476,49 @@ void Enor::Source::FailFile(const char* what, int errnum) {
 // Moves on to the next block's text. Returns false at the end of the data, and on a failure,
 // which err then holds.
 bool Enor::Source::Refill() {
+  if (in_place) return RefillInPlace();
   if (in == nullptr) return false;         // err says why
   MAXELEM_EXPECTS(lines.counted == pend);  // the block's line feeds are all counted
-  const std::span<const char> text = blocks.Read(*in);
-  if (blocks.Failed()) {
-    FailFile("read error", blocks.Errno());
+  const std::span<const char> got = blocks->Read(*in);
+  if (blocks->Failed()) {
+    FailFile("read error", blocks->Errno());
     return false;
   }
   widest = 0;
-  p = lines.counted = text.data();
-  pend = p + text.size();
+  p = lines.counted = got.data();
+  pend = p + got.size();
   return p != pend;
+}
+
+// The caller's text, a piece at a time (see `piece`): its first kPiece bytes copied, then the
+// rest of each block in place, on a file's block edges, while more than kPiece bytes are left
+// after it, then what is left copied. So a block in place has kPiece bytes of the text on either
+// side of it.
+bool Enor::Source::RefillInPlace() {
+  MAXELEM_EXPECTS(lines.counted == pend);
+  const auto left = static_cast<std::size_t>(text_end - text);
+  if (left == 0) return false;
+  const auto done = static_cast<std::size_t>(text - text_first);
+  std::size_t n = left;
+  bool copy = true;
+  if (done == 0 && left > kPiece) {
+    n = kPiece;
+  } else if (left > 2 * kPiece) {
+    n = std::min(enor::kBlock - done % enor::kBlock, left - kPiece);
+    copy = false;
+  }
+  widest = 0;
+  if (copy) {
+    char* const at = piece.data() + Blocks::kFront;
+    std::memcpy(at, text, n);
+    p = at;
+  } else {
+    p = text;
+  }
+  lines.counted = p;
+  pend = p + n;
+  text += n;
+  return true;
 }
 
 }  // namespace maxelem

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <ranges>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 
@@ -75,6 +76,14 @@ class Enor {
   /// enumeration at once, as a file that cannot be opened does.
   MAXELEM_INLINE explicit Enor(std::istream& in, const std::string& name = "stream")
       : Enor(Open(in, name)) {}
+  /// Enumerates the caller's text in place, with no copy: `text` must stay valid and unchanged
+  /// as long as this enumerator reads it. A std::string_view alone, so that a string or a
+  /// literal still names a file; the same rules, marks, UTF-16, codes and lines as a file's, with
+  /// `name` for messages.
+  template <class Text>
+  requires std::same_as<Text, std::string_view> MAXELEM_INLINE explicit Enor(
+      Text text, const std::string& name = "memory")
+      : Enor(Open(text, name)) {}
   Enor(const Enor&) = delete;
   Enor& operator=(const Enor&) = delete;
   MAXELEM_INLINE Enor(Enor&& other) noexcept
@@ -158,6 +167,7 @@ class Enor {
   static MAXELEM_API Opened Open(const std::string& filename);
   static MAXELEM_API Opened Open(const std::filesystem::path& file);
   static MAXELEM_API Opened Open(std::istream& in, const std::string& name);
+  static MAXELEM_API Opened Open(std::string_view text, const std::string& name);
   static MAXELEM_API Step Advance(Source* s, const int* at);  // s may be null: moved from
   [[noreturn]] static MAXELEM_API void Rethrow(Source* s);    // the exception Advance caught
   static MAXELEM_API void Delete(Source* s) noexcept;         // s may be null

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <optional>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -51,6 +53,7 @@ struct Enor::Source {
   explicit Source(const std::string& filename);
   explicit Source(const std::filesystem::path& path);
   Source(std::istream& stream, const std::string& shown);
+  Source(std::string_view text, const std::string& shown);
   // Where Decode stopped, besides the values it decoded: with more of the block's text to take,
   // at a word that it leaves to ReadWord (p is at it), or at the end of the block's text.
   enum class Stop { kMore, kWord, kEnd };
@@ -62,6 +65,7 @@ struct Enor::Source {
   Step Advance(const int* at);
   Decoded Decode();
   bool Refill();
+  bool RefillInPlace();
   void ReadWord();
   void Fail(std::uint64_t at, errc why, std::string_view head, bool more);
   void FailFile(const char* what, int errnum);
@@ -71,8 +75,9 @@ struct Enor::Source {
   void Interrupt(std::errc why, const char* what) noexcept;
 
   // What is read: the file that the enumerator opened, or the caller's stream; null when there
-  // is nothing to read (a file that could not be opened). The value that is not in vals (one
-  // ReadWord read, or the last one once the enumeration ended), and whether it ended.
+  // is nothing to read (a file that could not be opened) or the text is read in place. The value
+  // that is not in vals (one ReadWord read, or the last one once the enumeration ended), and
+  // whether it ended.
   std::ifstream file;
   std::istream* in = nullptr;
   int akt = 0;
@@ -80,11 +85,34 @@ struct Enor::Source {
   std::exception_ptr thrown;  // what ended the enumeration, until Rethrow throws it
 
   // Where the text comes from, and what to say when it stops.
-  std::string name;        // the file's name, for messages
-  std::string err;         // why the enumeration stopped; empty when it ended cleanly
-  std::error_code code;    // the same as a code: the system's, or errc
-  std::uint64_t line = 0;  // the line of the word that failed; 0 when none did
-  Blocks blocks;           // the file's text in UTF-8, a block at a time
+  std::string name;              // the file's name, for messages
+  std::string err;               // why the enumeration stopped; empty when it ended cleanly
+  std::error_code code;          // the same as a code: the system's, or errc
+  std::uint64_t line = 0;        // the line of the word that failed; 0 when none did
+  std::optional<Blocks> blocks;  // the stream's text in UTF-8, a block at a time
+
+  // The caller's text read in place: where it starts, and the bytes not yet handed out. Its
+  // first kPiece bytes and its last ones (up to 2 * kPiece) are copied into `piece`, with room
+  // around them: in place, the loads would reach outside the caller's bytes, kFront before the
+  // text and kBack after it. In between, a block at a time, as a file's.
+  static constexpr std::size_t kPiece = 64;
+  static_assert(kPiece >= Blocks::kFront && kPiece >= Blocks::kBack, "the loads' reach");
+  bool in_place = false;
+  const char* text_first = nullptr;
+  const char* text = nullptr;
+  const char* text_end = nullptr;
+  std::array<char, Blocks::kFront + 2 * kPiece + Blocks::kBack> piece{};
+
+  // The caller's text in UTF-16, read through a stream over it, which Blocks turns into UTF-8.
+  struct TextBuf final : std::streambuf {
+    explicit TextBuf(std::string_view t) {
+      // The get area is only read: a streambuf takes it as mutable all the same.
+      char* const b = const_cast<char*>(t.data());
+      setg(b, b, b + t.size());
+    }
+  };
+  std::optional<TextBuf> text_buf;
+  std::optional<std::istream> text_in;
 
   // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
   scan::Kernel kernel;         // what finds and converts words, chosen once

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <type_traits>
 #include <utility>
@@ -348,6 +349,28 @@ TEST(EnorMoves, InAVector) {
   }
   EXPECT_EQ(sums, want);
   for (const Enor& e : es) EXPECT_FALSE(e.Code());
+}
+
+// A name, as a literal, a pointer or a string, opens the file; only a std::string_view is text.
+TEST(EnorNames, LiteralOpensTheFile) {
+  const TempDir dir;
+  dir.Write("in.txt", "4 5");
+  const auto was = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const char* const name = "in.txt";
+  Enor literal("in.txt");
+  Enor pointer(name);
+  Enor string(std::string("in.txt"));
+  Enor text(std::string_view("in.txt"));
+  for (Enor* e : {&literal, &pointer, &string}) {
+    e->First();
+    EXPECT_EQ(Rest(*e), (std::vector<int>{4, 5}));
+    EXPECT_TRUE(e->Error().empty());
+  }
+  text.First();
+  EXPECT_TRUE(text.End());
+  EXPECT_EQ(text.Error(), "memory:1: not an integer: 'in.txt'");
+  std::filesystem::current_path(was);
 }
 
 // Misuse that must stay defined (the sanitizers' builds check it): Current before First, Next

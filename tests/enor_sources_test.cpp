@@ -1,5 +1,6 @@
-// The enumerator's other ways in and out: a path, a caller's stream, the values as a range, codes
-// compared across categories of the same name, and what holds when an allocation throws.
+// The enumerator's other ways in and out: a path, a caller's stream, text in memory, the values as
+// a range, codes compared across categories of the same name, and what holds when an allocation
+// throws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -27,8 +29,9 @@ using namespace std::string_literals;  // "...\0..."s, bytes with zeros
 // Allocations fail from the given one on while armed: the test's own operator new, which every
 // allocation of the process goes through.
 namespace {
-long g_left = -1;  // allocations left before the failing one; -1: not armed
-long g_made = 0;   // allocations made while counting
+long g_left = -1;         // allocations left before the failing one; -1: not armed
+long g_made = 0;          // allocations made while counting
+std::size_t g_bytes = 0;  // bytes allocated, when a test counts them
 }  // namespace
 
 // Out of line, so that no compiler takes the malloc and free inside for a mismatch of new and
@@ -45,6 +48,7 @@ OUT_OF_LINE void* operator new(std::size_t n) {
   if (g_left == 0) throw std::bad_alloc();
   if (g_left > 0) --g_left;
   ++g_made;
+  g_bytes += n;
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -163,9 +167,10 @@ TEST(EnorPath, NameOutsideAscii) {
   EXPECT_EQ(w.err.rfind(shown(missing) + ": cannot open file", 0), 0u) << w.err;
 }
 
-// A stream gives what the same bytes in a file give: values, messages, codes and lines, UTF-16
-// and block edges included.
-TEST(EnorStream, AsAFile) {
+// A stream, and the text in memory, give what the same bytes in a file give: values, messages,
+// codes and lines, UTF-16 and block edges included. The text in memory is in a buffer of its own
+// size, so that a read past it is one past an allocation's end.
+TEST(EnorWaysIn, AsAFile) {
   const TempDir dir;
   std::string many;
   for (int i = 0; many.size() < 3 * maxelem::enor::kBlock; ++i) {
@@ -188,10 +193,41 @@ TEST(EnorStream, AsAFile) {
     const auto file = dir.Write("in.txt", bytes);
     std::istringstream text(bytes);
     std::ifstream opened(file, std::ios::binary);
+    const std::vector<char> memory(bytes.begin(), bytes.end());
     const Walk want = WalkOf(Enor(file.string()));
     EXPECT_EQ(WalkOf(Enor(text, file.string())), want);
     EXPECT_EQ(WalkOf(Enor(opened, file.string())), want);
+    EXPECT_EQ(WalkOf(Enor(std::string_view(memory.data(), memory.size()), file.string())), want);
   }
+}
+
+// Text in memory is read in place: the view's own bytes and nothing after them, whatever its
+// buffer holds next, with no copy of it (what the walk allocates stays far below a block), and
+// "memory" for messages unless named.
+TEST(EnorMemory, InPlaceAndNamed) {
+  const std::string buffer = "12 34 5x";
+  EXPECT_EQ(WalkOf(Enor(std::string_view(buffer).substr(0, 4))), (Walk{{12, 3}, "", {}, 0}));
+  EXPECT_EQ(WalkOf(Enor(std::string_view(buffer))),
+            (Walk{{12, 34},
+                  "memory:1: not an integer: '5x'",
+                  maxelem::make_error_code(maxelem::errc::not_an_integer),
+                  1}));
+  EXPECT_EQ(WalkOf(Enor(std::string_view(), "none")), Walk{});
+
+  std::string big;
+  for (int i = 0; big.size() < 16 * maxelem::enor::kBlock; ++i) big += std::to_string(i) + "\n";
+  g_bytes = 0;
+  Enor e{std::string_view(big)};
+  int last = -1;
+  bool each = true;  // each value one more than the one before
+  for (e.First(); !e.End(); e.Next()) {
+    each = each && e.Current() == last + 1;
+    last = e.Current();
+  }
+  EXPECT_LT(g_bytes, maxelem::enor::kBlock / 4);
+  EXPECT_TRUE(each);
+  EXPECT_EQ(std::to_string(last) + "\n", big.substr(big.rfind('\n', big.size() - 2) + 1));
+  EXPECT_TRUE(e.Error().empty());
 }
 
 // A stream is read from where it is: a mark is taken there, and lines count from there. One that

@@ -6,6 +6,7 @@
 #include <algorithm>  // std::count
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -31,11 +32,23 @@ struct Walk {
   std::string err;  // Error() once End, with the file's path taken off the front
 };
 
+// The ways in that read the same bytes: the file by name, and the file's bytes in memory, each
+// in a buffer of its own size, so that a read past them is one past an allocation's end.
+enum class Way { kFile, kMemory };
+const char* NameOf(Way w) { return w == Way::kFile ? "the file" : "memory"; }
+
 // Walks a file in the order callers use, checking on the way the rules every enumeration keeps:
 // Current is stable within a step, and once End is true, Next changes nothing.
-Walk Enumerate(const std::filesystem::path& file) {
+Walk Enumerate(const std::filesystem::path& file, Way way = Way::kFile) {
   Walk w;
-  Enor e(file.string());
+  std::vector<char> bytes;
+  if (way == Way::kMemory) {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.shrink_to_fit();
+  }
+  Enor e = way == Way::kFile ? Enor(file.string())
+                             : Enor(std::string_view(bytes.data(), bytes.size()), file.string());
   for (e.First(); !e.End(); e.Next()) {
     w.values.push_back(e.Current());
     EXPECT_EQ(e.Current(), w.values.back());
@@ -63,26 +76,33 @@ void ClearStack() {
 
 // Walks the file after clearing the stack, called through a pointer that the compiler cannot see
 // through, so that the clearing is not inlined into this frame, above the enumerator's.
-Walk EnumerateCleared(const std::filesystem::path& file) {
+Walk EnumerateCleared(const std::filesystem::path& file, Way way = Way::kFile) {
   static void (*volatile const clear)() = ClearStack;
   clear();
-  return Enumerate(file);
+  return Enumerate(file, way);
 }
 
 // Enumerates the bytes once with each kernel that this processor can run, the portable one
-// first: all must give the same walk.
+// first, each way in: all must give the same walk. UTF-16 in memory is read as a stream is, the
+// same for every kernel: from memory with the portable kernel alone.
 Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
   const auto file = dir.Write("in.txt", bytes);
   const scan::Kernel active = scan::Active();
+  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   Walk first;
   for (const scan::Kernel& k : scan::Available()) {
     scan::Use(k);
-    Walk w = EnumerateCleared(file);
-    if (k.find == scan::Portable) {
-      first = std::move(w);
-    } else {
-      EXPECT_EQ(w.values, first.values) << k.name << " differs from the portable kernel";
-      EXPECT_EQ(w.err, first.err) << k.name << " differs from the portable kernel";
+    for (const Way way : {Way::kFile, Way::kMemory}) {
+      if (way == Way::kMemory && utf16 && k.find != scan::Portable) continue;
+      Walk w = EnumerateCleared(file, way);
+      if (k.find == scan::Portable && way == Way::kFile) {
+        first = std::move(w);
+      } else {
+        EXPECT_EQ(w.values, first.values)
+            << k.name << " from " << NameOf(way) << " differs from the portable kernel's file";
+        EXPECT_EQ(w.err, first.err)
+            << k.name << " from " << NameOf(way) << " differs from the portable kernel's file";
+      }
     }
   }
   scan::Use(active);
@@ -733,20 +753,24 @@ void ExpectRowsAsReference(const std::vector<Row>& rows, const TempDir& dir) {
   const scan::Kernel active = scan::Active();
   for (const scan::Kernel& k : scan::Available()) {
     scan::Use(k);
-    const Walk w = EnumerateCleared(file);
-    std::size_t i = 0;
-    while (i < w.values.size() && i < want.values.size() && w.values[i] == want.values[i]) ++i;
-    if (i == w.values.size() && i == want.values.size() && w.err == want.err) continue;
-    std::size_t row = 0;
-    for (std::size_t seen = rows[0].values; seen <= i && row + 1 < rows.size(); ++row) {
-      seen += rows[row + 1].values;
+    for (const Way way : {Way::kFile, Way::kMemory}) {
+      const Walk w = EnumerateCleared(file, way);
+      std::size_t i = 0;
+      while (i < w.values.size() && i < want.values.size() && w.values[i] == want.values[i]) ++i;
+      if (i == w.values.size() && i == want.values.size() && w.err == want.err) continue;
+      std::size_t row = 0;
+      for (std::size_t seen = rows[0].values; seen <= i && row + 1 < rows.size(); ++row) {
+        seen += rows[row + 1].values;
+      }
+      ADD_FAILURE() << k.name << " from " << NameOf(way) << ": value " << i << " of "
+                    << want.values.size() << " ("
+                    << (i < w.values.size() ? std::to_string(w.values[i]) : "none")
+                    << ", reference "
+                    << (i < want.values.size() ? std::to_string(want.values[i]) : "none")
+                    << "), error '" << w.err << "' (reference '" << want.err << "'), in the row "
+                    << rows[row].label << ": '" << reference::Show(rows[row].text.substr(0, 600))
+                    << "'";
     }
-    ADD_FAILURE() << k.name << ": value " << i << " of " << want.values.size() << " ("
-                  << (i < w.values.size() ? std::to_string(w.values[i]) : "none") << ", reference "
-                  << (i < want.values.size() ? std::to_string(want.values[i]) : "none")
-                  << "), error '" << w.err << "' (reference '" << want.err << "'), in the row "
-                  << rows[row].label << ": '" << reference::Show(rows[row].text.substr(0, 600))
-                  << "'";
   }
   scan::Use(active);
 }
