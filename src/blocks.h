@@ -25,8 +25,13 @@ class Blocks {
   /// The smallest block: the longest mark fits in the first one.
   static constexpr std::size_t kLeast = 3;
 
-  /// Reads `block` bytes at a time, at least kLeast.
-  explicit Blocks(std::size_t block);
+  /// How a block is read: whole, `block` bytes unless the data ends first (a file opened by
+  /// name), or what has arrived, so that a word is handed out as soon as the whitespace after it
+  /// has (a caller's stream: a pipe, a socket, a terminal).
+  enum class Mode { kWhole, kArrived };
+
+  /// Reads up to `block` bytes at a time, at least kLeast.
+  Blocks(std::size_t block, Mode mode);
 
   /// Reads `in` on to the next text and returns it, which stays valid until the next call. Empty
   /// only at the end of the data and after a read that failed, which Failed tells apart: a block
@@ -34,6 +39,11 @@ class Blocks {
   /// the next. At the end, what UTF-16 left unfinished is flushed. The stream's read catches its
   /// buffer's failures and sets badbit; a stream made to throw on its states is read by those
   /// states all the same, and only a buffer's own exception, rethrown by such a stream, escapes.
+  ///
+  /// kArrived takes what the stream's buffer holds, or says has arrived (in_avail), and when
+  /// there is none, waits for a byte and takes what came with it; a buffer that says nothing
+  /// (as std::cin's, synced with C's stdio) is read a byte at a time up to the whitespace after a
+  /// word. Only the bytes that may start a byte-order mark wait for the rest of it.
   std::span<const char> Read(std::istream& in);
 
   /// Whether the latest Read failed, rather than finding the end of the data.
@@ -42,7 +52,18 @@ class Blocks {
   int Errno() const { return errno_; }
 
  private:
+  // Reads into `to` up to n bytes of `in`, as the mode says: one at least, unless at the end or
+  // on a failure.
+  std::size_t Take(std::istream& in, char* to, std::size_t n);
+  std::size_t Known(std::istream& in, char* to, std::size_t n);
+  std::size_t Took(const char* b, std::size_t n);
+
   std::size_t block_;
+  bool whole_;
+  bool word_ = false;           // the last byte read is a word's (not whitespace)
+  bool odd_ = false;            // an odd count of bytes read so far
+  std::size_t known_ = 0;       // bytes the stream's buffer said had arrived, not yet read
+  bool ended_ = false;          // the buffer said the data had ended
   std::vector<char> buf_;       // kFront, room for a block in UTF-8, kBack
   bool fresh_ = true;           // nothing read yet: a byte-order mark may come first
   std::optional<Utf16> utf16_;  // set when the stream starts with a UTF-16 byte-order mark

@@ -203,7 +203,9 @@ void Enor::Source::Opened(int errnum) {
 // ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
 // nothing else: CR is whitespace anyway.
 Enor::Source::Source(const std::string& filename)
-    : name(Shown(filename)), blocks(std::in_place, enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(filename)),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole),
+      kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(filename, std::ios::binary);
   Opened(errno);
@@ -211,7 +213,7 @@ Enor::Source::Source(const std::string& filename)
 
 Enor::Source::Source(const std::filesystem::path& path)
     : name(Shown(Utf8(path))),
-      blocks(std::in_place, enor::kBlock),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole),
       kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(path, std::ios::binary);
@@ -219,9 +221,12 @@ Enor::Source::Source(const std::filesystem::path& path)
 }
 
 // A stream that failed before is not read: what it holds from there is unknown, and taking it
-// for the end would report a failure as a clean end.
+// for the end would report a failure as a clean end. What has arrived of it is read, so that a
+// pipe's, a socket's or a terminal's values come out as they arrive.
 Enor::Source::Source(std::istream& stream, const std::string& shown)
-    : name(Shown(shown)), blocks(std::in_place, enor::kBlock), kernel(maxelem::scan::Active()) {
+    : name(Shown(shown)),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kArrived),
+      kernel(maxelem::scan::Active()) {
   if (stream.fail()) {
     FailFile("read error", 0);
   } else {
@@ -234,7 +239,7 @@ Enor::Source::Source(std::istream& stream, const std::string& shown)
 Enor::Source::Source(std::string_view t, const std::string& shown)
     : name(Shown(shown)), kernel(maxelem::scan::Active()) {
   if (t.size() >= 2 && (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF")) {
-    blocks.emplace(enor::kBlock);
+    blocks.emplace(enor::kBlock, Blocks::Mode::kWhole);
     in = &text_in.emplace(&text_buf.emplace(t));
     return;
   }

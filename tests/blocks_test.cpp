@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
@@ -35,8 +36,8 @@ struct Walk {
 
 // Reads `in` to its end or to a failure. Copies the slack around each text too, so that the
 // sanitizers catch a text without it. At the end, a further Read must find the end again.
-Walk ReadAll(std::istream& in, std::size_t block) {
-  Blocks b(block);
+Walk ReadAll(std::istream& in, std::size_t block, Blocks::Mode mode = Blocks::Mode::kWhole) {
+  Blocks b(block, mode);
   Walk w{};
   for (;;) {
     const std::span<const char> t = b.Read(in);
@@ -132,6 +133,75 @@ TEST_P(BlocksCase, HandsOutTheTextAtAnyBlockSize) {
     const Walk w = ReadAll(in, block);
     EXPECT_FALSE(w.failed);
     ASSERT_EQ(w.text, c.text);
+  }
+}
+
+// A buffer that serves its bytes a few at a time, `step` to each underflow, and says nothing of
+// what has arrived (showmanyc, 0), as a pipe's may: 1 as std::cin's synced with C's stdio.
+class Trickle final : public std::streambuf {
+ public:
+  Trickle(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {
+    setg(bytes_.data(), bytes_.data(), bytes_.data());
+  }
+
+ protected:
+  int_type underflow() override {
+    if (egptr() == bytes_.data() + bytes_.size()) return traits_type::eof();
+    const std::size_t left = static_cast<std::size_t>(bytes_.data() + bytes_.size() - egptr());
+    setg(egptr(), egptr(), egptr() + std::min(left, step_));
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t step_;
+};
+
+// Reading what has arrived hands out the same text, from a buffer that holds a whole block, a few
+// bytes, or one at a time.
+TEST_P(BlocksCase, HandsOutTheSameTextAsItArrives) {
+  const Case& c = GetParam();
+  for (const std::size_t block : {Blocks::kLeast, std::size_t{4}, std::size_t{64}}) {
+    for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+      SCOPED_TRACE("block " + std::to_string(block) + ", " + std::to_string(step) + " a time");
+      Trickle buf(c.bytes, step);
+      std::istream in(&buf);
+      EXPECT_EQ(ReadAll(in, block, Blocks::Mode::kArrived).text, c.text);
+    }
+    std::istringstream in(c.bytes);
+    EXPECT_EQ(ReadAll(in, block, Blocks::Mode::kArrived).text, c.text);
+  }
+}
+
+// From a buffer that says nothing of what has arrived, each text ends at the whitespace after a
+// word, or where the buffer's bytes end: no word waits for bytes that may not come yet. In UTF-16,
+// the code unit of the whitespace is whole.
+TEST(Blocks, ArrivedTextsEndAfterEachWord) {
+  struct Row {
+    std::string bytes;
+    std::size_t step;
+    std::vector<std::string> texts;
+  };
+  const Row kRows[] = {
+      {"12  345\n6", 1, {"12 ", " 345\n", "6"}},
+      {"  \n12 3", 1, {"  \n12 ", "3"}},
+      {"12  345\n6", 4, {"12  ", "345\n", "6"}},
+      {kMark8 + "7 8", 1, {"7 ", "8"}},
+      {Utf16Bytes(u"\uFEFF7 8", Endian::kLittle), 1, {"7 ", "8"}},
+      {Utf16Bytes(u"\uFEFF7 8", Endian::kBig), 1, {"7 ", "8"}},
+      {Utf16Bytes(u"\uFEFF7 8", Endian::kLittle), 3, {"7 ", "8"}},
+      {"1 23 4", 3, {"1 2", "3 4"}},
+  };
+  for (const Row& r : kRows) {
+    SCOPED_TRACE(reference::Show(r.bytes) + ", " + std::to_string(r.step) + " a time");
+    Trickle buf(r.bytes, r.step);
+    std::istream in(&buf);
+    Blocks b(64, Blocks::Mode::kArrived);
+    std::vector<std::string> texts;
+    for (std::span<const char> t = b.Read(in); !t.empty(); t = b.Read(in)) {
+      texts.emplace_back(t.data(), t.size());
+    }
+    EXPECT_EQ(texts, r.texts);
   }
 }
 

@@ -3,12 +3,22 @@
 // throws.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>     // open
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // read, write, close
+#endif
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <ranges>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "enor.h"
@@ -318,6 +329,95 @@ TEST(EnorStream, FailsWithoutAnErrorNumber) {
   EXPECT_TRUE(e.End());
   EXPECT_EQ(e.Current(), 3);
 }
+
+#ifndef _WIN32
+// A buffer over a file descriptor that reads a byte per underflow and says nothing of what has
+// arrived, as std::cin's synced with C's stdio.
+class ByteAtATime final : public std::streambuf {
+ public:
+  explicit ByteAtATime(int fd) : fd_(fd) {}
+
+ protected:
+  int_type underflow() override {
+    if (::read(fd_, &c_, 1) != 1) return traits_type::eof();
+    setg(&c_, &c_, &c_ + 1);
+    return traits_type::to_int_type(c_);
+  }
+
+ private:
+  int fd_;
+  char c_ = 0;
+};
+
+// From a pipe, each value comes out as soon as the whitespace after it has arrived: the writer
+// writes on only once the reader has had the values written so far (or after 20 s, too late),
+// and pauses inside a byte-order mark and inside a word. From a std::ifstream of the pipe and from
+// a buffer that says nothing.
+TEST(EnorStream, PipeValuesAsTheyArrive) {
+  const TempDir dir;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Chunk {
+    const char* bytes;
+    int values;  // the reader has these many values before the next chunk is written
+  };
+  const Chunk kChunks[] = {{"\xef\xbb", 0},
+                           {"\xbf"
+                            "1 2 3\n",
+                            3},
+                           {"4", 3},
+                           {"4 5\n", 5},
+                           {"6", 5}};
+  for (const bool buffer_says_nothing : {false, true}) {
+    SCOPED_TRACE(buffer_says_nothing ? "a byte at a time" : "std::ifstream");
+    std::mutex m;
+    std::condition_variable seen_more;
+    int seen = 0;
+    bool late = false;
+    std::thread writer([&] {
+      const int fd = ::open(fifo.c_str(), O_WRONLY);
+      for (const Chunk& p : kChunks) {
+        const std::string_view bytes(p.bytes);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        std::unique_lock<std::mutex> lock(m);
+        if (!seen_more.wait_for(lock, std::chrono::seconds(20), [&] { return seen >= p.values; })) {
+          late = true;
+        }
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ::close(fd);
+    });
+    std::vector<int> got;
+    std::string err;
+    {
+      std::ifstream file;
+      int fd = -1;
+      std::optional<ByteAtATime> buf;
+      std::optional<std::istream> bytes;
+      if (buffer_says_nothing) {
+        fd = ::open(fifo.c_str(), O_RDONLY);
+        bytes.emplace(&buf.emplace(fd));
+      } else {
+        file.open(fifo, std::ios::binary);
+      }
+      Enor e(buffer_says_nothing ? *bytes : file, "pipe");
+      for (e.First(); !e.End(); e.Next()) {
+        got.push_back(e.Current());
+        const std::lock_guard<std::mutex> lock(m);
+        ++seen;
+        seen_more.notify_one();
+      }
+      err = e.Error();
+      if (fd >= 0) ::close(fd);
+    }
+    writer.join();
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3, 44, 5, 6}));
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(late);
+  }
+}
+#endif
 
 // The values as a view: a range-for, algorithms and views over it, which start the walk; how it
 // ended is the enumerator's to say.
