@@ -272,13 +272,28 @@ void Enor::Delete(Source* s) noexcept { delete s; }
 Enor::Step Enor::Advance(Source* s, const int* at) {
   if (s == nullptr) return {at, at, true, false};
   try {
-    return s->Advance(at);
+    const Step step = s->Advance(at);
+    if (step.end) s->LetGo();
+    return step;
   } catch (const std::bad_alloc&) {
     s->Interrupt(std::errc::not_enough_memory, "out of memory");
   } catch (...) {
     s->Interrupt(std::errc::io_error, "read error");
   }
+  s->LetGo();
   return {&s->akt, &s->akt, true, true};
+}
+
+// Once the enumeration has ended: closes the file, forgets the caller's stream or text, and frees
+// the buffers, which nothing reads any more.
+void Enor::Source::LetGo() noexcept {
+  in = nullptr;
+  in_place = false;
+  file.close();
+  text_in.reset();
+  text_buf.reset();
+  blocks.reset();
+  p = pend = lines.counted = nullptr;
 }
 
 void Enor::Rethrow(Source* s) { std::rethrow_exception(std::exchange(s->thrown, nullptr)); }

@@ -19,6 +19,20 @@
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <utility>
+
+// Marks a parameter that the result refers to, for compilers that warn of a result that outlives
+// its object (Clang's lifetimebound, MSVC's). Undefined again at the end of this header.
+#if defined(__has_cpp_attribute)
+#if __has_cpp_attribute(clang::lifetimebound)
+#define MAXELEM_LIFETIMEBOUND [[clang::lifetimebound]]
+#elif __has_cpp_attribute(msvc::lifetimebound)
+#define MAXELEM_LIFETIMEBOUND [[msvc::lifetimebound]]
+#endif
+#endif
+#ifndef MAXELEM_LIFETIMEBOUND
+#define MAXELEM_LIFETIMEBOUND
+#endif
 
 namespace maxelem {
 
@@ -54,13 +68,17 @@ MAXELEM_INLINE inline std::error_code make_error_code(errc e) noexcept {
 /// why. Nothing is printed. One Enor is for one thread; separate ones may run in as many.
 ///
 /// Movable, not copyable: a moved-to enumerator goes on from where the other one was, and the
-/// moved-from one is ended, as after a clean end of no values.
+/// moved-from one is ended, as after a clean end of no values. The file (or the caller's stream)
+/// is let go as soon as the enumeration ends.
 ///
 /// Only allocation throws, and a caller's stream that is made to throw. If First or Next throws,
 /// the enumerator has ended: End is true, Current is the value before, and Code and Error say
 /// why (a word's failure where one was being reported, else an error of memory or of reading).
 class Enor {
  public:
+  /// An enumerator of nothing, ended as after a clean end of no values, until another is
+  /// assigned to it: for a member or a variable filled in later.
+  MAXELEM_INLINE Enor() noexcept : src(nullptr), cur(&kNone), last(&kNone), end(true) {}
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error() and Code() from now on.
   MAXELEM_INLINE explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
@@ -203,7 +221,7 @@ class Values {
     using difference_type = std::ptrdiff_t;
 
     MAXELEM_INLINE iterator() noexcept : e_(nullptr) {}
-    MAXELEM_INLINE explicit iterator(Enor& e) noexcept : e_(&e) {}
+    MAXELEM_INLINE explicit iterator(Enor& e MAXELEM_LIFETIMEBOUND) noexcept : e_(&e) {}
     MAXELEM_INLINE int operator*() const noexcept { return e_->Current(); }
     MAXELEM_INLINE iterator& operator++() {
       e_->Next();
@@ -219,7 +237,7 @@ class Values {
   };
 
   MAXELEM_INLINE Values() noexcept : e_(nullptr) {}
-  MAXELEM_INLINE explicit Values(Enor& e) noexcept : e_(&e) {}
+  MAXELEM_INLINE explicit Values(Enor& e MAXELEM_LIFETIMEBOUND) noexcept : e_(&e) {}
   MAXELEM_INLINE iterator begin() {
     e_->First();
     return iterator(*e_);
@@ -230,8 +248,30 @@ class Values {
   Enor* e_;
 };
 
-/// The values of `e` as a view; see Values.
-MAXELEM_INLINE inline Values values(Enor& e) noexcept { return Values(e); }
+/// The same view over an enumerator of its own, moved into it: `values(Enor("in.txt"))`,
+/// `values(std::move(e))`, which can be returned from a function or kept. Moving the view moves
+/// the enumerator (its iterators then refer to the moved-from view's); base() is the enumerator,
+/// for Error, Code and Line after the walk.
+class OwningValues {
+ public:
+  MAXELEM_INLINE OwningValues() noexcept = default;
+  MAXELEM_INLINE explicit OwningValues(Enor&& e) noexcept : e_(std::move(e)) {}
+  MAXELEM_INLINE Values::iterator begin() {
+    e_.First();
+    return Values::iterator(e_);
+  }
+  MAXELEM_INLINE std::default_sentinel_t end() const noexcept { return {}; }
+  MAXELEM_INLINE const Enor& base() const& noexcept { return e_; }
+  MAXELEM_INLINE Enor base() && noexcept { return std::move(e_); }
+
+ private:
+  Enor e_;
+};
+
+/// The values of `e` as a view that refers to it; see Values.
+MAXELEM_INLINE inline Values values(Enor& e MAXELEM_LIFETIMEBOUND) noexcept { return Values(e); }
+/// The values of an enumerator given by value, in a view that owns it; see OwningValues.
+MAXELEM_INLINE inline OwningValues values(Enor&& e) noexcept { return OwningValues(std::move(e)); }
 
 }  // namespace maxelem
 
@@ -242,5 +282,9 @@ struct is_error_condition_enum<maxelem::errc> : true_type {};
 
 template <>
 inline constexpr bool std::ranges::enable_view<maxelem::Values> = true;
+template <>
+inline constexpr bool std::ranges::enable_view<maxelem::OwningValues> = true;
+
+#undef MAXELEM_LIFETIMEBOUND
 
 #endif  // C++20

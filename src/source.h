@@ -73,6 +73,7 @@ struct Enor::Source {
   // Ends the enumeration at an exception, which Rethrow throws again: with the code and the
   // line of a word's failure if one was being reported, else with `why` and `what`.
   void Interrupt(std::errc why, const char* what) noexcept;
+  void LetGo() noexcept;
 
   // What is read: the file that the enumerator opened, or the caller's stream; null when there
   // is nothing to read (a file that could not be opened) or the text is read in place. The value

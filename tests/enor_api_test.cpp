@@ -373,6 +373,60 @@ TEST(EnorNames, LiteralOpensTheFile) {
   std::filesystem::current_path(was);
 }
 
+// A default-constructed enumerator is ended as a moved-from one, and takes one assigned later:
+// a member filled in after its owner is made.
+TEST(EnorLifetimes, DefaultConstructedThenAssigned) {
+  struct Owner {
+    Enor e;
+  } owner;
+  EXPECT_TRUE(owner.e.End());
+  owner.e.First();
+  owner.e.Next();
+  EXPECT_TRUE(owner.e.End());
+  EXPECT_EQ(owner.e.Current(), 0);
+  EXPECT_TRUE(owner.e.Error().empty());
+  EXPECT_FALSE(owner.e.Code());
+  EXPECT_EQ(owner.e.Line(), 0u);
+  owner.e = Enor(std::string_view("7 8"));
+  owner.e.First();
+  EXPECT_EQ(Rest(owner.e), (std::vector<int>{7, 8}));
+}
+
+#ifdef __linux__
+// The process's open files, as Linux lists them.
+std::size_t OpenFiles() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+#endif
+
+// The file is closed as soon as the enumeration ends, at its end or at a failure, while the
+// enumerator lives on: it can be removed then, on Windows too.
+TEST(EnorLifetimes, FileLetGoAtTheEnd) {
+  const TempDir dir;
+  for (const char* bytes : {"1 2 3", "1 2 x"}) {
+    SCOPED_TRACE(bytes);
+    const auto file = dir.Write("in.txt", bytes);
+#ifdef __linux__
+    const std::size_t before = OpenFiles();
+#endif
+    Enor e(file.string());
+    e.First();
+    e.Next();
+#ifdef __linux__
+    EXPECT_EQ(OpenFiles(), before + 1);
+#endif
+    while (!e.End()) e.Next();
+#ifdef __linux__
+    EXPECT_EQ(OpenFiles(), before);
+#endif
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::remove(file, ec)) << ec.message();
+    EXPECT_EQ(e.Current(), bytes[4] == 'x' ? 2 : 3);
+  }
+}
+
 // Misuse that must stay defined (the sanitizers' builds check it): Current before First, Next
 // after the end, and First again, which reads on as Next does rather than starting over.
 TEST(EnorMisuse, CurrentBeforeFirstAndFirstAgain) {

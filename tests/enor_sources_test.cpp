@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -77,6 +78,8 @@ static_assert(noexcept(std::declval<const Enor&>().Current()) && noexcept(
                                                                                       const Enor&>()
                                                                                       .Error()));
 static_assert(std::ranges::input_range<maxelem::Values> && std::ranges::view<maxelem::Values>);
+static_assert(std::ranges::input_range<maxelem::OwningValues> &&
+              std::ranges::view<maxelem::OwningValues>);
 
 // How a walk ended, for comparing two walks as a whole.
 struct Walk {
@@ -480,6 +483,34 @@ TEST(EnorValues, RangeForAlgorithmsAndViews) {
   Enor empty(none);
   EXPECT_EQ(std::ranges::distance(maxelem::values(empty)), 0);
   EXPECT_TRUE(empty.End());
+}
+
+// A view that owns its enumerator, given by value: made in a function and returned, walked, and
+// asked how the walk ended; a caller's stream may go once the walk has ended.
+maxelem::OwningValues ValuesOf(const std::string& text) {
+  return maxelem::values(Enor(std::string_view(text), "text"));
+}
+
+TEST(EnorValues, OwningTheEnumerator) {
+  const std::string text = "5 -3 12\n8 y";
+  auto owned = ValuesOf(text);
+  std::vector<int> all;
+  for (const int v : owned) all.push_back(v);
+  EXPECT_EQ(all, (std::vector<int>{5, -3, 12, 8}));
+  EXPECT_EQ(owned.base().Error(), "text:2: not an integer: 'y'");
+
+  auto stream = std::make_unique<std::istringstream>("4 9 1");
+  Enor e(*stream);
+  auto moved = maxelem::values(std::move(e));
+  EXPECT_TRUE(e.End());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+  EXPECT_EQ(std::ranges::max(moved), 9);
+  stream.reset();
+  const Enor done = std::move(moved).base();
+  EXPECT_TRUE(done.End());
+  EXPECT_FALSE(done.Code());
+  EXPECT_EQ(done.Current(), 1);
+
+  EXPECT_EQ(std::ranges::distance(maxelem::values(Enor())), 0);
 }
 
 // An allocation that fails anywhere in a walk: the enumerator has ended, gives no value after
