@@ -28,7 +28,7 @@ constexpr int kMapFlags = MAP_PRIVATE;
 #include <string>
 #include <string_view>
 
-#include "enor.h"
+#include "values.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ ${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME libmaxelem-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_DESCRIPTION "enumerator of the integers in a text file, for C++
-The static library and the C++20 header of maxelem::Enor, the enumerator
+The static library and the C++20 headers of maxelem::Enor, the enumerator
 that the program maxelem runs on: a program includes <maxelem/enor.h> and
 walks a file's whitespace-separated 32-bit integers with First, Next,
 Current and End, and gets the reason of a failure from Error, Code and

@@ -183,7 +183,10 @@ const char* SkipDigits(const char* s, const char* e) {
 
 }  // namespace
 
-const std::error_category& category() noexcept {
+static_assert(MAXELEM_VERSION_MAJOR == 2,
+              "the interface's inline namespace is the major version's");
+
+const std::error_category& v2::category() noexcept {
   static const Category c;
   return c;
 }
@@ -253,8 +256,8 @@ Enor::Opened Enor::Open(const std::string& filename) {
   Source* const s = new Source(filename);
   return {s, &s->akt};
 }
-Enor::Opened Enor::Open(const std::filesystem::path& file) {
-  Source* const s = new Source(file);
+Enor::Opened Enor::OpenPath(const PathChar* name, std::size_t size) {
+  Source* const s = new Source(std::filesystem::path(std::basic_string<PathChar>(name, size)));
   return {s, &s->akt};
 }
 Enor::Opened Enor::Open(std::istream& in, const std::string& name) {

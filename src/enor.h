@@ -11,30 +11,16 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <iosfwd>
-#include <iterator>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <type_traits>
-#include <utility>
 
-// Marks a parameter that the result refers to, for compilers that warn of a result that outlives
-// its object (Clang's lifetimebound, MSVC's). Undefined again at the end of this header.
-#if defined(__has_cpp_attribute)
-#if __has_cpp_attribute(clang::lifetimebound)
-#define MAXELEM_LIFETIMEBOUND [[clang::lifetimebound]]
-#elif __has_cpp_attribute(msvc::lifetimebound)
-#define MAXELEM_LIFETIMEBOUND [[msvc::lifetimebound]]
-#endif
-#endif
-#ifndef MAXELEM_LIFETIMEBOUND
-#define MAXELEM_LIFETIMEBOUND
-#endif
-
+/// Everything in an inline namespace named after the major version, v2: a caller built against
+/// another major version's header, or with another standard library ABI, fails to link rather
+/// than meeting functions of the same names that do something else.
 namespace maxelem {
+inline namespace v2 {
 
 /// Why an enumeration stopped at a word, as Enor::Code gives it; a file that cannot be opened or
 /// read gives the system's error instead. An error condition: `e.Code() == errc::out_of_range`
@@ -76,18 +62,30 @@ MAXELEM_INLINE inline std::error_code make_error_code(errc e) noexcept {
 /// why (a word's failure where one was being reported, else an error of memory or of reading).
 class Enor {
  public:
+  /// The characters of the system's file names, as std::filesystem::path holds them.
+#ifdef _WIN32
+  using PathChar = wchar_t;
+#else
+  using PathChar = char;
+#endif
   /// An enumerator of nothing, ended as after a clean end of no values, until another is
   /// assigned to it: for a member or a variable filled in later.
   MAXELEM_INLINE Enor() noexcept : src(nullptr), cur(&kNone), last(&kNone), end(true) {}
   /// Opens `filename` for reading; reads nothing yet. A file that cannot be opened shows as an
   /// enumeration that ends at once, with the reason in Error() and Code() from now on.
   MAXELEM_INLINE explicit Enor(const std::string& filename) : Enor(Open(filename)) {}
-  /// The same for a path, as the system names files: on Windows, wide, so that a name in any
-  /// script opens. Messages show it in UTF-8. A path alone, not what converts to one, so that a
-  /// name as a string or a literal takes the constructor above, as it always has.
+  /// The same for a std::filesystem::path, as the system names files: on Windows, wide, so that
+  /// a name in any script opens. Messages show it in UTF-8. A path alone, not what converts to
+  /// one, so that a name as a string or a literal takes the constructor above, as it always has:
+  /// a type with a path's native() name in the system's characters, so that this header needs no
+  /// <filesystem>.
   template <class Path>
-  requires std::same_as<Path, std::filesystem::path> MAXELEM_INLINE explicit Enor(const Path& file)
-      : Enor(Open(file)) {}
+  requires std::same_as<typename Path::value_type, PathChar> && requires(const Path& p) {
+    { p.native() } -> std::same_as<const std::basic_string<PathChar>&>;
+    p.root_path();
+  }
+  MAXELEM_INLINE explicit Enor(const Path& file)
+      : Enor(OpenPath(file.native().data(), file.native().size())) {}
   /// Enumerates `in` from where it is, which the caller owns and keeps alive as long as this
   /// enumerator reads it, with `name` for messages. A byte-order mark is taken where the reading
   /// starts, and lines are counted from there. A stream that has already failed ends the
@@ -183,7 +181,7 @@ class Enor {
   // Out of line, so that the inline constructor and destructor stay small enough to be inlined
   // into any caller, even one run once such as main, which then never gives the step away.
   static MAXELEM_API Opened Open(const std::string& filename);
-  static MAXELEM_API Opened Open(const std::filesystem::path& file);
+  static MAXELEM_API Opened OpenPath(const PathChar* name, std::size_t size);
   static MAXELEM_API Opened Open(std::istream& in, const std::string& name);
   static MAXELEM_API Opened Open(std::string_view text, const std::string& name);
   static MAXELEM_API Step Advance(Source* s, const int* at);  // s may be null: moved from
@@ -207,84 +205,12 @@ class Enor {
   bool end = false;
 };
 
-/// The values of an enumeration as an input view, for a range-for and the std::ranges
-/// algorithms and views: `for (int v : maxelem::values(e))`. Its begin() starts the enumeration
-/// with First, once, as a stream's view starts reading; its iterator's ++ is Next, its * is
-/// Current, and it meets std::default_sentinel once End is true. The view only refers to the
-/// enumerator, which must outlive it; Error and Code then say how the walk ended.
-class Values {
- public:
-  class iterator {
-   public:
-    using iterator_concept = std::input_iterator_tag;
-    using value_type = int;
-    using difference_type = std::ptrdiff_t;
-
-    MAXELEM_INLINE iterator() noexcept : e_(nullptr) {}
-    MAXELEM_INLINE explicit iterator(Enor& e MAXELEM_LIFETIMEBOUND) noexcept : e_(&e) {}
-    MAXELEM_INLINE int operator*() const noexcept { return e_->Current(); }
-    MAXELEM_INLINE iterator& operator++() {
-      e_->Next();
-      return *this;
-    }
-    MAXELEM_INLINE void operator++(int) { e_->Next(); }
-    MAXELEM_INLINE friend bool operator==(const iterator& i, std::default_sentinel_t) noexcept {
-      return i.e_->End();
-    }
-
-   private:
-    Enor* e_;
-  };
-
-  MAXELEM_INLINE Values() noexcept : e_(nullptr) {}
-  MAXELEM_INLINE explicit Values(Enor& e MAXELEM_LIFETIMEBOUND) noexcept : e_(&e) {}
-  MAXELEM_INLINE iterator begin() {
-    e_->First();
-    return iterator(*e_);
-  }
-  MAXELEM_INLINE std::default_sentinel_t end() const noexcept { return {}; }
-
- private:
-  Enor* e_;
-};
-
-/// The same view over an enumerator of its own, moved into it: `values(Enor("in.txt"))`,
-/// `values(std::move(e))`, which can be returned from a function or kept. Moving the view moves
-/// the enumerator (its iterators then refer to the moved-from view's); base() is the enumerator,
-/// for Error, Code and Line after the walk.
-class OwningValues {
- public:
-  MAXELEM_INLINE OwningValues() noexcept = default;
-  MAXELEM_INLINE explicit OwningValues(Enor&& e) noexcept : e_(std::move(e)) {}
-  MAXELEM_INLINE Values::iterator begin() {
-    e_.First();
-    return Values::iterator(e_);
-  }
-  MAXELEM_INLINE std::default_sentinel_t end() const noexcept { return {}; }
-  MAXELEM_INLINE const Enor& base() const& noexcept { return e_; }
-  MAXELEM_INLINE Enor base() && noexcept { return std::move(e_); }
-
- private:
-  Enor e_;
-};
-
-/// The values of `e` as a view that refers to it; see Values.
-MAXELEM_INLINE inline Values values(Enor& e MAXELEM_LIFETIMEBOUND) noexcept { return Values(e); }
-/// The values of an enumerator given by value, in a view that owns it; see OwningValues.
-MAXELEM_INLINE inline OwningValues values(Enor&& e) noexcept { return OwningValues(std::move(e)); }
-
+}  // namespace v2
 }  // namespace maxelem
 
 namespace std {
 template <>
 struct is_error_condition_enum<maxelem::errc> : true_type {};
 }  // namespace std
-
-template <>
-inline constexpr bool std::ranges::enable_view<maxelem::Values> = true;
-template <>
-inline constexpr bool std::ranges::enable_view<maxelem::OwningValues> = true;
-
-#undef MAXELEM_LIFETIMEBOUND
 
 #endif  // C++20

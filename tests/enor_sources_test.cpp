@@ -34,6 +34,7 @@
 #include "source.h"  // enor::kBlock
 #include "temp_dir.h"
 #include "utf16_text.h"
+#include "values.h"
 
 using maxelem::Enor;
 using namespace std::string_literals;  // "...\0..."s, bytes with zeros

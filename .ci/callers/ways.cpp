@@ -1,5 +1,6 @@
 // ways FOLDER [inject]: a path, a stream, a range, and with "inject", allocations that fail.
 #include <maxelem/enor.h>
+#include <maxelem/values.h>
 
 #include <algorithm>
 #include <cstdlib>
