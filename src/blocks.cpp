@@ -6,13 +6,25 @@
 #include <cerrno>
 #include <cstring>  // std::memcmp, std::memcpy
 #include <ios>      // std::ios_base::failure
+#include <new>      // std::nothrow, std::bad_alloc
 
 #include "bytes.h"
 
 namespace maxelem {
 
+// Zeroed room for n bytes: on failure, std::bad_alloc in a build with exceptions, null without.
+static std::unique_ptr<char[]> Room(std::size_t n) {
+  char* const p = new (std::nothrow) char[n]();
+#if MAXELEM_EXCEPTIONS
+  if (p == nullptr) throw std::bad_alloc();
+#endif
+  return std::unique_ptr<char[]>(p);
+}
+
 Blocks::Blocks(std::size_t block, Mode mode)
-    : block_(block), whole_(mode == Mode::kWhole), buf_(kFront + Utf16::Room(block) + kBack) {}
+    : block_(block),
+      whole_(mode == Mode::kWhole),
+      buf_(Room(kFront + Utf16::Room(block) + kBack)) {}
 
 // Whether the two bytes at b are a UTF-16 byte-order mark.
 static bool MarkOf16(const char* b) {
@@ -28,35 +40,45 @@ static bool MarkStart(const char* b, std::size_t n) {
 // in.read of up to n bytes, and what it got. A stream made to throw on its states (exceptions())
 // still sets them, and gcount.
 static std::size_t Get(std::istream& in, char* to, std::size_t n) {
+#if MAXELEM_EXCEPTIONS
   try {
     in.read(to, static_cast<std::streamsize>(n));
   } catch (const std::ios_base::failure&) {
   }
+#else
+  in.read(to, static_cast<std::streamsize>(n));
+#endif
   return static_cast<std::size_t>(in.gcount());
 }
 
+#if MAXELEM_EXCEPTIONS
 // A failure of the stream's buffer, called directly, as the stream's own reads take one: badbit,
-// and the exception again only for a stream made to throw on it.
-static void Failed(std::istream& in) {
+// and whether the exception is to go on, for a stream made to throw on it.
+static bool Failed(std::istream& in) {
   const bool again = (in.exceptions() & std::ios::badbit) != 0;
   try {
     in.setstate(std::ios::badbit);
   } catch (const std::ios_base::failure&) {
   }
-  if (again) throw;
+  return again;
 }
+#endif
 
 // What the stream's buffer holds or says has arrived (in_avail): -1 at the end, 0 when it does
 // not know.
 static std::streamsize Avail(std::istream& in) {
   std::streambuf* const b = in.rdbuf();
   if (b == nullptr || !in.good()) return 0;
+#if MAXELEM_EXCEPTIONS
   try {
     return b->in_avail();
   } catch (...) {
-    Failed(in);
+    if (Failed(in)) throw;
     return 0;
   }
+#else
+  return b->in_avail();
+#endif
 }
 
 // The next byte from the stream's buffer into `to`, waiting for it: false at the end or on a
@@ -65,15 +87,19 @@ static std::streamsize Avail(std::istream& in) {
 static bool Byte(std::istream& in, char* to) {
   std::streambuf* const b = in.rdbuf();
   if (b == nullptr || !in.good()) return false;
+#if MAXELEM_EXCEPTIONS
   try {
+#endif
     const auto c = b->sbumpc();
     if (std::istream::traits_type::eq_int_type(c, std::istream::traits_type::eof())) return false;
     *to = std::istream::traits_type::to_char_type(c);
     return true;
+#if MAXELEM_EXCEPTIONS
   } catch (...) {
-    Failed(in);
+    if (Failed(in)) throw;
     return false;
   }
+#endif
 }
 
 // Up to n of the bytes that the stream's buffer holds or says have arrived, which a read takes
@@ -139,9 +165,14 @@ std::size_t Blocks::Took(const char* b, std::size_t n) {
 // A stream that starts with a UTF-16 mark is read into raw_ from then on, and each block reaches
 // buf_ in UTF-8.
 std::span<const char> Blocks::Read(std::istream& in) {
-  char* const data = buf_.data() + kFront;  // where a block's text starts
+  if (buf_ == nullptr) {
+    failed_ = no_room_ = true;
+    errno_ = ENOMEM;
+    return {};
+  }
+  char* const data = buf_.get() + kFront;  // where a block's text starts
   for (;;) {
-    char* const to = utf16_ ? raw_.data() : data;
+    char* const to = utf16_ ? raw_.get() : data;
     std::size_t got = Take(in, to, block_);
     // What may be a mark's start waits for the rest of it: only then is the encoding known.
     while (fresh_ && got > 0 && got < 3 && MarkStart(to, got) && !in.bad()) {
@@ -159,16 +190,21 @@ std::span<const char> Blocks::Read(std::istream& in) {
     if (fresh_) {
       fresh_ = false;
       if (got >= 2 && MarkOf16(data)) {
+        raw_ = Room(block_);
+        if (raw_ == nullptr) {
+          failed_ = no_room_ = true;
+          errno_ = ENOMEM;
+          return {data, 0};
+        }
         utf16_.emplace(data[0] == '\xFE' ? Utf16::Order::kBig : Utf16::Order::kLittle);
-        raw_.resize(block_);
         got -= 2;
-        std::memcpy(raw_.data(), data + 2, got);
+        std::memcpy(raw_.get(), data + 2, got);
       } else if (got >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
         skip = 3;
       }
     }
     std::size_t n = got;  // bytes of UTF-8 at data
-    if (utf16_) n = !ended ? utf16_->Convert(raw_.data(), got, data) : utf16_->Finish(data);
+    if (utf16_) n = !ended ? utf16_->Convert(raw_.get(), got, data) : utf16_->Finish(data);
     if (n != skip || ended) return {data + skip, n - skip};
   }
 }

@@ -3,10 +3,11 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <span>
-#include <vector>
 
+#include "exceptions.h"
 #include "utf16.h"
 
 namespace maxelem {
@@ -48,6 +49,9 @@ class Blocks {
 
   /// Whether the latest Read failed, rather than finding the end of the data.
   bool Failed() const { return failed_; }
+  /// Whether that was for want of memory for the buffers (built without exceptions: with them,
+  /// the allocation throws std::bad_alloc).
+  bool NoRoom() const { return no_room_; }
   /// The system's error number of that failure; 0 when it gave none.
   int Errno() const { return errno_; }
 
@@ -60,15 +64,16 @@ class Blocks {
 
   std::size_t block_;
   bool whole_;
-  bool word_ = false;           // the last byte read is a word's (not whitespace)
-  bool odd_ = false;            // an odd count of bytes read so far
-  std::size_t known_ = 0;       // bytes the stream's buffer said had arrived, not yet read
-  bool ended_ = false;          // the buffer said the data had ended
-  std::vector<char> buf_;       // kFront, room for a block in UTF-8, kBack
-  bool fresh_ = true;           // nothing read yet: a byte-order mark may come first
-  std::optional<Utf16> utf16_;  // set when the stream starts with a UTF-16 byte-order mark
-  std::vector<char> raw_;       // then the block read, which buf_ gets in UTF-8
+  bool word_ = false;            // the last byte read is a word's (not whitespace)
+  bool odd_ = false;             // an odd count of bytes read so far
+  std::size_t known_ = 0;        // bytes the stream's buffer said had arrived, not yet read
+  bool ended_ = false;           // the buffer said the data had ended
+  std::unique_ptr<char[]> buf_;  // kFront, room for a block in UTF-8, kBack; null without memory
+  bool fresh_ = true;            // nothing read yet: a byte-order mark may come first
+  std::optional<Utf16> utf16_;   // set when the stream starts with a UTF-16 byte-order mark
+  std::unique_ptr<char[]> raw_;  // then the block read, which buf_ gets in UTF-8
   bool failed_ = false;
+  bool no_room_ = false;
   int errno_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>  // std::countr_zero
 #include <cerrno>
+#include <cstdlib>  // std::abort
 #include <cstring>  // std::memcpy, std::strcmp
 #include <new>      // std::bad_alloc
 #include <span>
@@ -252,28 +253,34 @@ Enor::Source::Source(std::string_view t, const std::string& shown)
   text_end = t.data() + t.size();
 }
 
-Enor::Opened Enor::Open(const std::string& filename) {
-  Source* const s = new Source(filename);
+// A new source's enumeration. Without exceptions, a source that could not be allocated is null:
+// the enumerator then has NoRoom's, ended with the code of memory.
+Enor::Opened Enor::Source::Made(Source* s) noexcept {
+#if !MAXELEM_EXCEPTIONS
+  if (s == nullptr) s = NoRoom();
+#endif
   return {s, &s->akt};
 }
+
+Enor::Opened Enor::Open(const std::string& filename) { return Source::Made(new Source(filename)); }
 Enor::Opened Enor::OpenPath(const PathChar* name, std::size_t size) {
-  Source* const s = new Source(std::filesystem::path(std::basic_string<PathChar>(name, size)));
-  return {s, &s->akt};
+  return Source::Made(new Source(std::filesystem::path(std::basic_string<PathChar>(name, size))));
 }
 Enor::Opened Enor::Open(std::istream& in, const std::string& name) {
-  Source* const s = new Source(in, name);
-  return {s, &s->akt};
+  return Source::Made(new Source(in, name));
 }
 Enor::Opened Enor::Open(std::string_view text, const std::string& name) {
-  Source* const s = new Source(text, name);
-  return {s, &s->akt};
+  return Source::Made(new Source(text, name));
 }
+
+#if MAXELEM_EXCEPTIONS
 void Enor::Delete(Source* s) noexcept { delete s; }
 
 // Whatever throws ends the enumeration before it goes on to the caller, so that no value comes
 // after it and Code and Error say that it failed.
 Enor::Step Enor::Advance(Source* s, const int* at) {
   if (s == nullptr) return {at, at, true, false};
+  if (s->end) return {&s->akt, &s->akt, true, false};
   try {
     const Step step = s->Advance(at);
     if (step.end) s->LetGo();
@@ -286,6 +293,32 @@ Enor::Step Enor::Advance(Source* s, const int* at) {
   s->LetGo();
   return {&s->akt, &s->akt, true, true};
 }
+#else
+void Enor::Delete(Source* s) noexcept {
+  if (s != Source::NoRoom()) delete s;
+}
+
+// Nothing throws: an ended source, NoRoom's among them, which is shared, is only read.
+Enor::Step Enor::Advance(Source* s, const int* at) {
+  if (s == nullptr) return {at, at, true, false};
+  if (s->end) return {&s->akt, &s->akt, true, false};
+  const Step step = s->Advance(at);
+  if (step.end) s->LetGo();
+  return step;
+}
+
+// The source of every enumerator whose own could not be allocated: ended, with the code and
+// message of memory, which need no allocation, and never written.
+Enor::Source* Enor::Source::NoRoom() noexcept {
+  static Source none(kNoRoom);
+  return &none;
+}
+
+Enor::Source::Source(NoRoomTag) noexcept
+    : end(true), err("out of memory"), kernel(maxelem::scan::Active()) {
+  code = std::make_error_code(std::errc::not_enough_memory);
+}
+#endif
 
 // Once the enumeration has ended: closes the file, forgets the caller's stream or text, and frees
 // the buffers, which nothing reads any more.
@@ -299,6 +332,7 @@ void Enor::Source::LetGo() noexcept {
   p = pend = lines.counted = nullptr;
 }
 
+#if MAXELEM_EXCEPTIONS
 void Enor::Rethrow(Source* s) { std::rethrow_exception(std::exchange(s->thrown, nullptr)); }
 
 void Enor::Source::Interrupt(std::errc why, const char* what) noexcept {
@@ -321,6 +355,9 @@ void Enor::Source::Interrupt(std::errc why, const char* what) noexcept {
     }
   }
 }
+#else
+void Enor::Rethrow(Source*) { std::abort(); }  // Advance never says that a step threw
+#endif
 
 // A moved-from enumerator has no source: it ended cleanly, as far as it can say.
 const std::string& Enor::ErrorOf(const Source* s) noexcept {
@@ -503,6 +540,12 @@ bool Enor::Source::Refill() {
   if (in == nullptr) return false;         // err says why
   MAXELEM_EXPECTS(lines.counted == pend);  // the block's line feeds are all counted
   const std::span<const char> got = blocks->Read(*in);
+  if (blocks->NoRoom()) {
+    in = nullptr;
+    code = std::make_error_code(std::errc::not_enough_memory);
+    err = name + ": out of memory";
+    return false;
+  }
   if (blocks->Failed()) {
     FailFile("read error", blocks->Errno());
     return false;

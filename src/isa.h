@@ -44,6 +44,10 @@ inline constexpr Named kNames[] = {{"sse2", kSse2},
                                    {"avx512vbmi", kAvx512Vbmi},
                                    {"avx512vbmi2", kAvx512Vbmi2}};
 
+/// Never defined: a call to it in a constant expression stops the build, with its name, in a
+/// build without exceptions too.
+void NotAFeatureThatKNamesNames(std::string_view name);
+
 /// A list's features as bits; a name that kNames lacks stops the build.
 consteval unsigned Of(std::string_view list) {
   unsigned bits = 0;
@@ -57,7 +61,7 @@ consteval unsigned Of(std::string_view list) {
         known = true;
       }
     }
-    if (!known) throw "a feature that kNames does not name";
+    if (!known) NotAFeatureThatKNamesNames(name);
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
   return bits;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <new>  // std::nothrow
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "blocks.h"
 #include "enor.h"
+#include "exceptions.h"
 #include "scan.h"
 
 // A function's precondition, checked in debug builds and in the tests' and fuzzers' builds of the
@@ -54,6 +56,15 @@ struct Enor::Source {
   explicit Source(const std::filesystem::path& path);
   Source(std::istream& stream, const std::string& shown);
   Source(std::string_view text, const std::string& shown);
+  static Enor::Opened Made(Source* s) noexcept;
+#if !MAXELEM_EXCEPTIONS
+  // Without exceptions, an allocation that fails gives null, and no source is constructed.
+  static void* operator new(std::size_t n) noexcept { return ::operator new(n, std::nothrow); }
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  static Source* NoRoom() noexcept;
+  enum NoRoomTag { kNoRoom };
+  explicit Source(NoRoomTag) noexcept;
+#endif
   // Where Decode stopped, besides the values it decoded: with more of the block's text to take,
   // at a word that it leaves to ReadWord (p is at it), or at the end of the block's text.
   enum class Stop { kMore, kWord, kEnd };
@@ -70,9 +81,11 @@ struct Enor::Source {
   void Fail(std::uint64_t at, errc why, std::string_view head, bool more);
   void FailFile(const char* what, int errnum);
   void Opened(int errnum);  // after the file's open, by either form of its name
+#if MAXELEM_EXCEPTIONS
   // Ends the enumeration at an exception, which Rethrow throws again: with the code and the
   // line of a word's failure if one was being reported, else with `why` and `what`.
   void Interrupt(std::errc why, const char* what) noexcept;
+#endif
   void LetGo() noexcept;
 
   // What is read: the file that the enumerator opened, or the caller's stream; null when there
@@ -83,7 +96,9 @@ struct Enor::Source {
   std::istream* in = nullptr;
   int akt = 0;
   bool end = false;
+#if MAXELEM_EXCEPTIONS
   std::exception_ptr thrown;  // what ended the enumeration, until Rethrow throws it
+#endif
 
   // Where the text comes from, and what to say when it stops.
   std::string name;              // the file's name, for messages
