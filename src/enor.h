@@ -17,8 +17,8 @@
 #include <system_error>
 
 /// Everything in an inline namespace named after the major version, v2: a caller built against
-/// another major version's header, or with another standard library ABI, fails to link rather
-/// than meeting functions of the same names that do something else.
+/// another major version's header fails to link rather than meeting functions of the same names
+/// that do something else.
 namespace maxelem {
 inline namespace v2 {
 
@@ -60,6 +60,8 @@ MAXELEM_INLINE inline std::error_code make_error_code(errc e) noexcept {
 /// Only allocation throws, and a caller's stream that is made to throw. If First or Next throws,
 /// the enumerator has ended: End is true, Current is the value before, and Code and Error say
 /// why (a word's failure where one was being reported, else an error of memory or of reading).
+/// In a library built without exceptions nothing throws: an allocation of its own that fails
+/// ends the enumeration with std::errc::not_enough_memory.
 class Enor {
  public:
   /// The characters of the system's file names, as std::filesystem::path holds them.
