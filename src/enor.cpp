@@ -280,11 +280,8 @@ void Enor::Delete(Source* s) noexcept { delete s; }
 // after it and Code and Error say that it failed.
 Enor::Step Enor::Advance(Source* s, const int* at) {
   if (s == nullptr) return {at, at, true, false};
-  if (s->end) return {&s->akt, &s->akt, true, false};
   try {
-    const Step step = s->Advance(at);
-    if (step.end) s->LetGo();
-    return step;
+    return s->Advance(at);
   } catch (const std::bad_alloc&) {
     s->Interrupt(std::errc::not_enough_memory, "out of memory");
   } catch (...) {
@@ -298,13 +295,10 @@ void Enor::Delete(Source* s) noexcept {
   if (s != Source::NoRoom()) delete s;
 }
 
-// Nothing throws: an ended source, NoRoom's among them, which is shared, is only read.
+// Nothing throws. An ended source, NoRoom's among them, which is shared, is only read.
 Enor::Step Enor::Advance(Source* s, const int* at) {
   if (s == nullptr) return {at, at, true, false};
-  if (s->end) return {&s->akt, &s->akt, true, false};
-  const Step step = s->Advance(at);
-  if (step.end) s->LetGo();
-  return step;
+  return s->Advance(at);
 }
 
 // The source of every enumerator whose own could not be allocated: ended, with the code and
@@ -382,11 +376,13 @@ Enor::Step Enor::Source::Advance(const int* at) {
       if (d.stop == Stop::kEnd) {
         if (Refill()) continue;
         end = true;
+        LetGo();
         return {&akt, &akt, true, false};
       }
     }
     word = false;
     ReadWord();  // sets akt, or ends the enumeration at a failure
+    if (end) LetGo();
     return {&akt, &akt, end, false};
   }
 }
