@@ -4,16 +4,20 @@
 // the one before it in the list (AVX-512's to AVX2's, AVX2's to SSE2's), after
 // checking that all of them find the same largest value and the same ending; given the file's
 // floor (the read loop's time plus the caller's loop's, without their processes' start, from
-// bench/run), each one's time over it too.
+// bench/run), each one's time over it too. The file is first put in one page-cache state
+// (pagecache.h), and bench/read.cpp's read loop takes its turn with the kernels, so that its
+// rate shows the state that they read the file in.
 //   maxelem_kernels [FILE [RUNS [FLOOR]]]     default in.txt, 11 runs; FLOOR in seconds
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "enor.h"
+#include "pagecache.h"
 #include "scan.h"
 
 using namespace maxelem;  // the library's names, as the benchmark uses them
@@ -37,6 +41,11 @@ Outcome Enumerate(const std::string& file) {
   return o;
 }
 
+double Median(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return t.size() % 2 != 0 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,10 +56,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: maxelem_kernels [FILE [RUNS [FLOOR]]]\n");
     return 2;
   }
+  std::printf("%s\n", pagecache::Describe(file, pagecache::Settle(file)).c_str());
   const auto kernels = scan::Available();
   std::vector<std::vector<double>> times(kernels.size());
+  std::vector<double> reads;
+  std::uint64_t bytes = 0;
   std::vector<Outcome> outcomes(kernels.size());
   for (int run = 0; run <= runs; ++run) {  // run 0 warms the caches and is not counted
+    const auto read_start = std::chrono::steady_clock::now();
+    bytes = pagecache::ReadLoop(file);
+    const std::chrono::duration<double> read_took = std::chrono::steady_clock::now() - read_start;
+    if (run > 0) reads.push_back(read_took.count());
     for (std::size_t k = 0; k < kernels.size(); ++k) {
       scan::Use(kernels[k]);
       const auto start = std::chrono::steady_clock::now();
@@ -73,10 +89,7 @@ int main(int argc, char** argv) {
   double portable = 0;
   double before = 0;
   for (std::size_t k = 0; k < kernels.size(); ++k) {
-    std::vector<double>& t = times[k];
-    std::sort(t.begin(), t.end());
-    const double median =
-        t.size() % 2 != 0 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    const double median = Median(times[k]);
     if (k == 0) portable = median;
     std::printf("| %-8s | %8.4f | %17.2f | %23.2f |", kernels[k].name, median, portable / median,
                 k == 0 ? 1.0 : before / median);
@@ -87,6 +100,9 @@ int main(int argc, char** argv) {
   std::printf("%zu values, largest %lld%s%s", outcomes[0].count, outcomes[0].max,
               outcomes[0].err.empty() ? "" : "; ended: ", outcomes[0].err.c_str());
   if (floor > 0) std::printf("; the floor %.4f s", floor);
-  std::printf("\n");
+  const double read = Median(reads);
+  std::printf("\nthe read loop: median %.4f s, %.1f GB/s\n", read,
+              read > 0 ? static_cast<double>(bytes) / read / 1e9 : 0.0);
+  std::printf("%s\n", pagecache::Describe(file + " after", pagecache::Look(file)).c_str());
   return 0;
 }

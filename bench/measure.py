@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Times tools side by side on page-cached files with hyperfine and prints bench/run's tables.
 
-  measure.py table --title T --runs N --summary FILE --json FILE ROW...
+  measure.py table --title T --runs N --summary FILE --json FILE [--settle TOOL] ROW...
       ROW is --row KIND NAME DIR COMMAND: COMMAND runs with sh in DIR, which holds its in.txt.
+      With --settle, TOOL (bench/settle.cpp) first puts each DIR's in.txt in one page-cache
+      state, dropped and read back in 2 MB folios, and looks at it again after the timing; the
+      table shows both states, and a file that lost pages meanwhile is recorded as a problem.
       Each tool runs once first for its answer, the largest integer among the words of its
       standard output (that run also warms the caches). The first row's answer is the reference:
       a tool that fails or answers otherwise is not timed, and the table says why below it. The
@@ -25,6 +28,7 @@
 """
 import argparse
 import json
+import re
 import subprocess
 import sys
 
@@ -78,6 +82,23 @@ def hyperfine(rows, runs, json_path):
         return {r["command"]: r["median"] for r in json.load(f)["results"]}
 
 
+def settle(tool, folders, look):
+    """The page-cache state of each folder's in.txt, one line each, after settling it or, with
+    look, as it is; and whether every page of each file is cached."""
+    files = [f"{folder}/in.txt" for folder in folders]
+    done = subprocess.run([tool] + (["--look"] if look else []) + files, capture_output=True,
+                          text=True, check=False)
+    if done.returncode != 0:
+        sys.exit(f"{tool} failed:\n{done.stdout}{done.stderr}")
+    lines = done.stdout.splitlines()
+    whole = True
+    for line in lines:
+        # "FILE: N pages of 4 KiB, M cached, ...": a file is whole when M is N.
+        counts = re.search(r": (\d+) pages of 4 KiB, (\d+) cached", line)
+        whole = whole and (counts is None or counts[1] == counts[2])
+    return lines, whole
+
+
 def table(opts, check):
     rows = []
     for kind, name, folder, command in opts.row:
@@ -85,6 +106,8 @@ def table(opts, check):
             size = f.seek(0, 2)
         rows.append({"kind": kind, "name": name, "dir": folder, "command": command,
                      "size": size, "median": None, "answer": None, "note": None})
+    folders = list(dict.fromkeys(row["dir"] for row in rows))
+    before = settle(opts.settle, folders, look=False)[0] if opts.settle else []
     reference = None
     for i, row in enumerate(rows):
         if not check:
@@ -110,7 +133,11 @@ def table(opts, check):
         for row in timed:
             row["median"] = medians[row["name"]]
 
+    after, whole = settle(opts.settle, folders, look=True) if opts.settle else ([], True)
+
     problems = []
+    if not whole:
+        problems.append(f"{opts.title}: part of a file left the page cache while it was timed")
     for row in rows:
         if row["note"] and (row["kind"] in ("ours", "base") + FLOOR
                             or (row["kind"] == "ours16" and row["answer"] is not None)):
@@ -139,6 +166,10 @@ def table(opts, check):
     for row in rows:
         if row["note"]:
             print(f"- {row['name']}: not timed: {row['note']}")
+    for line in before:
+        print(f"- page cache, settled before: {line}")
+    for line in after:
+        print(f"- page cache, after: {line}")
     for problem in problems:
         print(f"- PROBLEM: {problem}")
 
@@ -166,11 +197,16 @@ def summary(path):
             return "-"
         return f"{row['median'] / ours['median']:.2f}"
 
+    def gbs(row):
+        if not row or not row["median"]:
+            return "-"
+        return f"{row['size'] / row['median'] / 1e9:.1f}"
+
     duck = any(kind(r, "duckn") for r in layouts)
-    # The floor's columns: the read loop, the caller's loop, their sum less one start, and
+    # The floor's columns: the read loop (its time and rate), the caller's loop, their sum less one start, and
     # maxelem's time over the read's and over the floor.
     header = ["layout", "MB", "maxelem s", "MB/s", "baseline s", "baseline/maxelem", "read s",
-              "caller s", "floor s", "maxelem/read", "maxelem/floor"]
+              "read GB/s", "caller s", "floor s", "maxelem/read", "maxelem/floor"]
     if duck:
         duckn = next(kind(r, "duckn")["name"] for r in layouts if kind(r, "duckn"))
         header += [f"{duckn} s", "duckdb/maxelem"]
@@ -182,7 +218,7 @@ def summary(path):
             ours16 = kind(record, "ours16")
             mbs = rate(ours16["size"], ours16["median"])
             lines.append([record["layout"], f"{ours16['size'] / 1e6:.0f}", secs(ours16), mbs,
-                          "-", "-", "-", "-", "-", "-", "-"] + (["-", "-"] if duck else []))
+                          "-", "-", "-", "-", "-", "-", "-", "-"] + (["-", "-"] if duck else []))
             if ours16["median"] is not None:
                 notes.append(f"- {record['layout']}: {ours16['name']} takes "
                              f"{over(ours16, ours)} times as long as {ours['name']} "
@@ -196,7 +232,7 @@ def summary(path):
         floor = floor_of(record, 1)
         floor_row = {"median": floor} if floor else None
         line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
-                over(base, ours), secs(read), secs(kind(record, "caller")), secs(floor_row),
+                over(base, ours), secs(read), gbs(read), secs(kind(record, "caller")), secs(floor_row),
                 over(ours, read), over(ours, floor_row)]
         if duck:
             line += [secs(kind(record, "duckn")), over(kind(record, "duckn"), ours)]
@@ -234,6 +270,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--summary")
     parser.add_argument("--json")
+    parser.add_argument("--settle")
     parser.add_argument("--row", nargs=4, action="append", default=[],
                         metavar=("KIND", "NAME", "DIR", "COMMAND"))
     opts = parser.parse_args()
