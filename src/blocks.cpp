@@ -21,9 +21,10 @@ static std::unique_ptr<char[]> Room(std::size_t n) {
   return std::unique_ptr<char[]>(p);
 }
 
-Blocks::Blocks(std::size_t block, Mode mode)
+Blocks::Blocks(std::size_t block, Mode mode, utf16::AsciiFn ascii)
     : block_(block),
       whole_(mode == Mode::kWhole),
+      ascii_(ascii),
       buf_(Room(kFront + Utf16::Room(block) + kBack)) {}
 
 // Whether the two bytes at b are a UTF-16 byte-order mark.
@@ -196,7 +197,7 @@ std::span<const char> Blocks::Read(std::istream& in) {
           errno_ = ENOMEM;
           return {data, 0};
         }
-        utf16_.emplace(data[0] == '\xFE' ? Utf16::Order::kBig : Utf16::Order::kLittle);
+        utf16_.emplace(data[0] == '\xFE' ? Utf16::Order::kBig : Utf16::Order::kLittle, ascii_);
         got -= 2;
         std::memcpy(raw_.get(), data + 2, got);
       } else if (got >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {

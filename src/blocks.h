@@ -31,8 +31,9 @@ class Blocks {
   /// has (a caller's stream: a pipe, a socket, a terminal).
   enum class Mode { kWhole, kArrived };
 
-  /// Reads up to `block` bytes at a time, at least kLeast.
-  Blocks(std::size_t block, Mode mode);
+  /// Reads up to `block` bytes at a time, at least kLeast; UTF-16's runs of ASCII are copied by
+  /// `ascii`.
+  Blocks(std::size_t block, Mode mode, utf16::AsciiFn ascii);
 
   /// Reads `in` on to the next text and returns it, which stays valid until the next call. Empty
   /// only at the end of the data and after a read that failed, which Failed tells apart: a block
@@ -64,6 +65,7 @@ class Blocks {
 
   std::size_t block_;
   bool whole_;
+  utf16::AsciiFn ascii_;
   bool word_ = false;            // the last byte read is a word's (not whitespace)
   bool odd_ = false;             // an odd count of bytes read so far
   std::size_t known_ = 0;        // bytes the stream's buffer said had arrived, not yet read

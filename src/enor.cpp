@@ -208,7 +208,7 @@ void Enor::Source::Opened(int errnum) {
 // nothing else: CR is whitespace anyway.
 Enor::Source::Source(const std::string& filename)
     : name(Shown(filename)),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole, maxelem::scan::Active().ascii),
       kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(filename, std::ios::binary);
@@ -217,7 +217,7 @@ Enor::Source::Source(const std::string& filename)
 
 Enor::Source::Source(const std::filesystem::path& path)
     : name(Shown(Utf8(path))),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole, maxelem::scan::Active().ascii),
       kernel(maxelem::scan::Active()) {
   errno = 0;
   file.open(path, std::ios::binary);
@@ -229,7 +229,7 @@ Enor::Source::Source(const std::filesystem::path& path)
 // pipe's, a socket's or a terminal's values come out as they arrive.
 Enor::Source::Source(std::istream& stream, const std::string& shown)
     : name(Shown(shown)),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kArrived),
+      blocks(std::in_place, enor::kBlock, Blocks::Mode::kArrived, maxelem::scan::Active().ascii),
       kernel(maxelem::scan::Active()) {
   if (stream.fail()) {
     FailFile("read error", 0);
@@ -243,7 +243,7 @@ Enor::Source::Source(std::istream& stream, const std::string& shown)
 Enor::Source::Source(std::string_view t, const std::string& shown)
     : name(Shown(shown)), kernel(maxelem::scan::Active()) {
   if (t.size() >= 2 && (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF")) {
-    blocks.emplace(enor::kBlock, Blocks::Mode::kWhole);
+    blocks.emplace(enor::kBlock, Blocks::Mode::kWhole, kernel.ascii);
     in = &text_in.emplace(&text_buf.emplace(t));
     return;
   }

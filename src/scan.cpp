@@ -68,19 +68,21 @@ namespace {
 
 // The kernels, fastest last among the native ones. Adding one is a row here and its file.
 constexpr Row kKernels[] = {
-    {{"portable", Portable, convert::Portable}, 0, false},
+    {{"portable", Portable, convert::Portable, utf16::Portable}, 0, false},
 #ifdef MAXELEM_X86
-    {{"sse2", Sse2, convert::Portable}, isa::Of(MAXELEM_SSE2_FEATURES), false},
-    {{"avx2", Avx2, convert::Avx2}, isa::Of(MAXELEM_AVX2_FEATURES), false},
+    {{"sse2", Sse2, convert::Portable, utf16::Portable}, isa::Of(MAXELEM_SSE2_FEATURES), false},
+    {{"avx2", Avx2, convert::Avx2, utf16::Avx2}, isa::Of(MAXELEM_AVX2_FEATURES), false},
 #ifndef MAXELEM_NO_AVX512
-    {{"avx512", Avx512, convert::Avx512}, isa::Of(MAXELEM_AVX512_FEATURES), false},
+    {{"avx512", Avx512, convert::Avx512, utf16::Avx512}, isa::Of(MAXELEM_AVX512_FEATURES), false},
 #endif
 #endif
 #ifdef MAXELEM_EMULATED_KERNEL
-    {{"avx512-emulated", Avx512Emulated, convert::Avx512Emulated}, 0, true},
+    {{"avx512-emulated", Avx512Emulated, convert::Avx512Emulated, utf16::Avx512Emulated}, 0, true},
 #endif
 #ifdef MAXELEM_EMULATED_KERNEL32
-    {{"avx512-32-emulated", Avx512Emulated32, convert::Avx512Emulated}, 0, true},
+    {{"avx512-32-emulated", Avx512Emulated32, convert::Avx512Emulated, utf16::Avx512Emulated},
+     0,
+     true},
 #endif
 };
 

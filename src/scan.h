@@ -8,6 +8,7 @@
 
 #include "bytes.h"
 #include "convert.h"
+#include "utf16.h"
 #include "x86.h"
 
 namespace maxelem::scan {
@@ -43,11 +44,13 @@ struct Found {
 /// to kReadPast bytes past them, and stores up to kEdgeRoom edges.
 using FindFn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
-/// A finder and the converter for the words it finds; all kernels give the same edges and values.
+/// A finder, the converter for the words it finds, and the copy of UTF-16's runs of ASCII that
+/// its processor runs best; all kernels give the same edges, values and text.
 struct Kernel {
   const char* name;
   FindFn find;
   convert::ConvertFn convert;
+  utf16::AsciiFn ascii;
 };
 
 /// A kernel, what the processor must support for it (isa::Of of its list), and whether it is

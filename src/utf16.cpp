@@ -66,6 +66,27 @@ char* PutUnit(unsigned u, unsigned& high, char* out) {
 
 }  // namespace
 
+namespace utf16 {
+
+// ASCII, four code units to an 8-byte word: a unit is ASCII when its high byte is 0 and its low
+// byte below 0x80. The low bytes sit at the even places of the word in LE, at the odd ones in BE;
+// shifted to the even places, they are packed into 4 bytes with two shifts.
+std::size_t Portable(const char* in, std::size_t n, char* out, bool big) {
+  const std::uint64_t mask = big ? 0x80FF80FF80FF80FF : 0xFF80FF80FF80FF80;
+  const int shift = big ? 8 : 0;
+  std::size_t units = 0;
+  for (; n - 2 * units >= 8; units += 4) {
+    const std::uint64_t w = Load8(in + 2 * units);
+    if ((w & mask) != 0) break;
+    std::uint64_t x = w >> shift;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFF;
+    Store4(out + units, x | (x >> 16));
+  }
+  return units;
+}
+
+}  // namespace utf16
+
 std::size_t Utf16::Convert(const char* in, std::size_t n, char* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(in);
   const unsigned char* const end = s + n;
@@ -78,22 +99,13 @@ std::size_t Utf16::Convert(const char* in, std::size_t n, char* out) {
     ++s;
     o = PutUnit(u, high, o);
   }
-  // ASCII, four code units to an 8-byte word: a unit is ASCII when its high byte is 0 and its
-  // low byte below 0x80. The low bytes sit at the even places of the word in LE, at the odd ones
-  // in BE; shifted to the even places, they are packed into 4 bytes with two shifts.
-  const std::uint64_t mask = h == 1 ? 0xFF80FF80FF80FF80 : 0x80FF80FF80FF80FF;
-  const int shift = h == 1 ? 0 : 8;
+  const bool big = h == 0;
   while (end - s >= 2) {
     if (high == 0) {
-      while (end - s >= 8) {
-        const std::uint64_t w = Load8(reinterpret_cast<const char*>(s));
-        if ((w & mask) != 0) break;
-        std::uint64_t x = w >> shift;
-        x = (x | (x >> 8)) & 0x0000FFFF0000FFFF;
-        Store4(o, x | (x >> 16));
-        s += 8;
-        o += 4;
-      }
+      const std::size_t units = ascii_(reinterpret_cast<const char*>(s),
+                                       static_cast<std::size_t>(end - s) & ~std::size_t{1}, o, big);
+      s += 2 * units;
+      o += units;
     }
     // Anything else, up to four code units at a time, then back to the ASCII loop.
     const unsigned char* const stop = end - s >= 8 ? s + 8 : end - ((end - s) & 1);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "reference.h"
+#include "scan.h"
 #include "temp_dir.h"
 #include "utf16_text.h"
 
@@ -37,7 +38,7 @@ struct Walk {
 // Reads `in` to its end or to a failure. Copies the slack around each text too, so that the
 // sanitizers catch a text without it. At the end, a further Read must find the end again.
 Walk ReadAll(std::istream& in, std::size_t block, Blocks::Mode mode = Blocks::Mode::kWhole) {
-  Blocks b(block, mode);
+  Blocks b(block, mode, scan::Active().ascii);
   Walk w{};
   for (;;) {
     const std::span<const char> t = b.Read(in);
@@ -196,7 +197,7 @@ TEST(Blocks, ArrivedTextsEndAfterEachWord) {
     SCOPED_TRACE(reference::Show(r.bytes) + ", " + std::to_string(r.step) + " a time");
     Trickle buf(r.bytes, r.step);
     std::istream in(&buf);
-    Blocks b(64, Blocks::Mode::kArrived);
+    Blocks b(64, Blocks::Mode::kArrived, scan::Active().ascii);
     std::vector<std::string> texts;
     for (std::span<const char> t = b.Read(in); !t.empty(); t = b.Read(in)) {
       texts.emplace_back(t.data(), t.size());

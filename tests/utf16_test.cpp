@@ -1,5 +1,6 @@
 // Utf16 on its own: UTF-8 from code units and surrogates in both byte orders, whatever the chunks
-// the bytes come in, within the room it promises, and the same as the reference reader's decoder.
+// the bytes come in, within the room it promises, and the same as the reference reader's decoder;
+// with each kernel's copy of runs of ASCII, the same as with the portable one.
 #include "utf16.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "reference.h"
+#include "scan.h"
 #include "utf16_text.h"
 
 using namespace maxelem;  // the library's names, as these tests use them
@@ -24,8 +26,9 @@ Utf16::Order OrderOf(Endian order) {
 // finishes. Each call writes into a buffer of just the room promised, so that the sanitizers
 // catch a write past it.
 std::string ConvertInChunks(const std::string& bytes, Endian order,
-                            std::vector<std::size_t> cuts = {}) {
-  Utf16 u(OrderOf(order));
+                            std::vector<std::size_t> cuts = {},
+                            utf16::AsciiFn ascii = utf16::Portable) {
+  Utf16 u(OrderOf(order), ascii);
   std::string out;
   std::size_t at = 0;
   cuts.push_back(bytes.size());
@@ -146,38 +149,115 @@ TEST(Utf16, RoomHoldsTheLargestOutput) {
   }
 }
 
-// Seeded random code units, mostly ASCII with the other kinds mixed in, cut into chunks of
-// random sizes: the same UTF-8 as the reference reader's plain decoder.
-TEST(Utf16, RandomUnitsInRandomChunks) {
-  std::mt19937 rng(20261223);
-  for (const Endian order : {Endian::kLittle, Endian::kBig}) {
-    for (int round = 0; round < 20; ++round) {
-      std::u16string text;
-      while (text.size() < 20000) {
-        const auto kind = rng() % 16;
-        const auto r = rng();
-        if (kind < 10) {
-          text.append(1 + r % 40, static_cast<char16_t>(0x20 + (r >> 8) % 0x5F));
-        } else if (kind == 10) {
-          text += static_cast<char16_t>(0x80 + r % 0x780);
-        } else if (kind == 11) {
-          text += static_cast<char16_t>(0x800 + r % 0xF800);  // surrogates too
-        } else if (kind == 12) {
-          text += static_cast<char16_t>(0xD800 + r % 0x400);
-        } else if (kind == 13) {
-          text += static_cast<char16_t>(0xDC00 + r % 0x400);
-        } else {
-          text += static_cast<char16_t>(0xD800 + r % 0x400);
-          text += static_cast<char16_t>(0xDC00 + (r >> 10) % 0x400);
+// Units enough for two rounds of the widest kernel (64 units a round) and a tail after them.
+constexpr std::size_t kVectorUnits = 2 * 64 + 12;
+
+// n ASCII units, NUL and DEL among them.
+std::u16string Ascii(std::size_t n) {
+  std::u16string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char16_t>((i * 37 + 11) % 128);
+  return text;
+}
+
+// Each kernel's copy of ASCII against the portable one: the same count and the same bytes, and
+// nothing written past them, for a unit that is not ASCII at every place of two rounds and past
+// them, and for runs of every length up to there; in both orders, from an even and an odd
+// address. The input is exactly as long as it says, so that the sanitizers catch a read past it.
+TEST(Utf16, KernelsCopyAsciiAsThePortableOne) {
+  const char16_t kOthers[] = {0x0080, 0x00FF, 0x0100, 0x7F00, 0x8000, 0xD800, 0xDC00, 0xFEFF};
+  std::vector<std::u16string> texts;
+  for (std::size_t n = 0; n <= kVectorUnits; ++n) texts.push_back(Ascii(n));
+  for (std::size_t at = 0; at < kVectorUnits; ++at) {
+    for (const char16_t other : kOthers) {
+      texts.push_back(Ascii(kVectorUnits));
+      texts.back()[at] = other;
+    }
+  }
+  for (const scan::Kernel& k : scan::Available()) {
+    for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+      for (const std::u16string& text : texts) {
+        for (const std::size_t shift : {std::size_t{0}, std::size_t{1}}) {
+          const std::string bytes = Utf16Bytes(text, order);
+          std::vector<char> in(shift + bytes.size());
+          std::copy(bytes.begin(), bytes.end(), in.begin() + static_cast<std::ptrdiff_t>(shift));
+          std::vector<char> want(text.size(), '\x55');
+          std::vector<char> got(text.size(), '\x55');
+          const bool big = order == Endian::kBig;
+          const std::size_t n = utf16::Portable(in.data() + shift, bytes.size(), want.data(), big);
+          ASSERT_EQ(k.ascii(in.data() + shift, bytes.size(), got.data(), big), n)
+              << k.name << " " << NameOf(order) << " " << reference::Show(bytes);
+          ASSERT_EQ(got, want) << k.name << " " << NameOf(order) << " " << reference::Show(bytes);
         }
       }
-      std::string bytes = Utf16Bytes(text, order);
-      if (round % 2 == 1) bytes += static_cast<char>(rng());
-      std::vector<std::size_t> cuts;
-      for (std::size_t at = rng() % 300; at < bytes.size(); at += rng() % 300) cuts.push_back(at);
-      SCOPED_TRACE(std::string(NameOf(order)) + " round " + std::to_string(round));
-      ASSERT_EQ(ConvertInChunks(bytes, order, cuts),
-                reference::Utf8FromUtf16(bytes, order == Endian::kBig));
+    }
+  }
+}
+
+// Utf16 with each kernel: what ends a run of ASCII (a surrogate alone or in a pair, a mark, a unit
+// of two or of three bytes) at every place of two rounds and past them, the chunk cut before it,
+// inside its first unit and after it, and a final odd byte after runs of every length: the same
+// UTF-8 as the reference decoder's.
+TEST(Utf16, EveryKernelAtEveryPlace) {
+  const std::u16string kBreaks[] = {u"\xD800", u"\xDC00", u"\xD83D\xDE00",
+                                    u"\xFEFF", u"\u00E9", u"\u3000"};
+  for (const scan::Kernel& k : scan::Available()) {
+    for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+      const bool big = order == Endian::kBig;
+      for (std::size_t at = 0; at <= kVectorUnits; ++at) {
+        for (const std::u16string& b : kBreaks) {
+          std::u16string text = Ascii(kVectorUnits);
+          text.insert(at, b);
+          const std::string bytes = Utf16Bytes(text, order);
+          const std::string want = reference::Utf8FromUtf16(bytes, big);
+          for (const std::size_t cut : {2 * at, 2 * at + 1, 2 * at + 2 * b.size()}) {
+            ASSERT_EQ(ConvertInChunks(bytes, order, {cut}, k.ascii), want)
+                << k.name << " " << NameOf(order) << " at " << at << " cut " << cut;
+          }
+        }
+        const std::string odd = Utf16Bytes(Ascii(at), order) + "7";
+        ASSERT_EQ(ConvertInChunks(odd, order, {}, k.ascii), reference::Utf8FromUtf16(odd, big))
+            << k.name << " " << NameOf(order) << " odd byte after " << at;
+      }
+    }
+  }
+}
+
+// Seeded random code units, mostly ASCII with the other kinds mixed in, cut into chunks of
+// random sizes, with each kernel: the same UTF-8 as the reference reader's plain decoder.
+TEST(Utf16, RandomUnitsInRandomChunks) {
+  for (const scan::Kernel& k : scan::Available()) {
+    std::mt19937 rng(20261223);
+    for (const Endian order : {Endian::kLittle, Endian::kBig}) {
+      for (int round = 0; round < 20; ++round) {
+        std::u16string text;
+        while (text.size() < 20000) {
+          const auto kind = rng() % 16;
+          const auto r = rng();
+          if (kind < 9) {
+            text.append(1 + r % 40, static_cast<char16_t>(0x20 + (r >> 8) % 0x5F));
+          } else if (kind == 9) {  // long enough for the kernels' vectors
+            text.append(1 + r % 300, static_cast<char16_t>(0x20 + (r >> 8) % 0x5F));
+          } else if (kind == 10) {
+            text += static_cast<char16_t>(0x80 + r % 0x780);
+          } else if (kind == 11) {
+            text += static_cast<char16_t>(0x800 + r % 0xF800);  // surrogates too
+          } else if (kind == 12) {
+            text += static_cast<char16_t>(0xD800 + r % 0x400);
+          } else if (kind == 13) {
+            text += static_cast<char16_t>(0xDC00 + r % 0x400);
+          } else {
+            text += static_cast<char16_t>(0xD800 + r % 0x400);
+            text += static_cast<char16_t>(0xDC00 + (r >> 10) % 0x400);
+          }
+        }
+        std::string bytes = Utf16Bytes(text, order);
+        if (round % 2 == 1) bytes += static_cast<char>(rng());
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = rng() % 300; at < bytes.size(); at += rng() % 300) cuts.push_back(at);
+        SCOPED_TRACE(std::string(k.name) + " " + NameOf(order) + " round " + std::to_string(round));
+        ASSERT_EQ(ConvertInChunks(bytes, order, cuts, k.ascii),
+                  reference::Utf8FromUtf16(bytes, order == Endian::kBig));
+      }
     }
   }
 }
