@@ -35,7 +35,7 @@ struct State {
 
 // One line for a log, such as "in.txt: 62501 pages of 4 KiB, 62501 cached, 99.9% in 2 MB folios".
 inline std::string Describe(const std::string& name, const State& s) {
-  if (!s.known) return name + ": page-cache state unknown on this system";
+  if (!s.known) return name + ": page-cache state unknown (not Linux, or not opened)";
   char line[160];
   if (s.folios_known) {
     const double share =
