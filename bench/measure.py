@@ -5,7 +5,9 @@
       ROW is --row KIND NAME DIR COMMAND: COMMAND runs with sh in DIR, which holds its in.txt.
       With --settle, TOOL (bench/settle.cpp) first puts each DIR's in.txt in one page-cache
       state, dropped and read back in 2 MB folios, and looks at it again after the timing; the
-      table shows both states, and a file that lost pages meanwhile is recorded as a problem.
+      table shows both states. A file that lost pages meanwhile, or more than 5% of them from
+      2 MB folios, is settled and timed again, up to three times in all, and then recorded as a
+      problem.
       Each tool runs once first for its answer, the largest integer among the words of its
       standard output (that run also warms the caches). The first row's answer is the reference:
       a tool that fails or answers otherwise is not timed, and the table says why below it. The
@@ -84,30 +86,34 @@ def hyperfine(rows, runs, json_path):
 
 def settle(tool, folders, look):
     """The page-cache state of each folder's in.txt, one line each, after settling it or, with
-    look, as it is; and whether every page of each file is cached."""
+    look, as it is; and, per line, the pages cached and the share of them in 2 MB folios."""
     files = [f"{folder}/in.txt" for folder in folders]
     done = subprocess.run([tool] + (["--look"] if look else []) + files, capture_output=True,
                           text=True, check=False)
     if done.returncode != 0:
         sys.exit(f"{tool} failed:\n{done.stdout}{done.stderr}")
     lines = done.stdout.splitlines()
-    whole = True
+    states = []
     for line in lines:
-        # "FILE: N pages of 4 KiB, M cached, ...": a file is whole when M is N.
+        # "FILE: N pages of 4 KiB, M cached, S% in 2 MB folios": what is unknown is None.
         counts = re.search(r": (\d+) pages of 4 KiB, (\d+) cached", line)
-        whole = whole and (counts is None or counts[1] == counts[2])
-    return lines, whole
+        share = re.search(r"cached, ([\d.]+)% in 2 MB folios", line)
+        states.append((counts and int(counts[1]) - int(counts[2]), share and float(share[1])))
+    return lines, states
 
 
-def table(opts, check):
-    rows = []
-    for kind, name, folder, command in opts.row:
-        with open(f"{folder}/in.txt", "rb") as f:
-            size = f.seek(0, 2)
-        rows.append({"kind": kind, "name": name, "dir": folder, "command": command,
-                     "size": size, "median": None, "answer": None, "note": None})
-    folders = list(dict.fromkeys(row["dir"] for row in rows))
-    before = settle(opts.settle, folders, look=False)[0] if opts.settle else []
+def kept(before, after):
+    """Whether each file kept its pages and its 2 MB folios (to within 5 points) while timed."""
+    for (_, share0), (lost, share1) in zip(before, after):
+        if (lost is not None and lost > 0) or (share0 and share1 is not None
+                                               and share1 < share0 - 5):
+            return False
+    return True
+
+
+def answers(rows, check):
+    """Runs each tool once for its answer (which also warms the caches), noting on its row a
+    failure or a wrong answer; returns the first row's answer, the reference."""
     reference = None
     for i, row in enumerate(rows):
         if not check:
@@ -127,17 +133,38 @@ def table(opts, check):
             reference = row["answer"]
         elif reference is not None and row["answer"] != reference:
             row["note"] = f"answered {row['answer']}, not {reference}"
-    timed = [r for r in rows if r["note"] is None]
-    if timed:
-        medians = hyperfine(timed, opts.runs, opts.json)
-        for row in timed:
-            row["median"] = medians[row["name"]]
+    return reference
 
-    after, whole = settle(opts.settle, folders, look=True) if opts.settle else ([], True)
+
+def table(opts, check):
+    rows = []
+    for kind, name, folder, command in opts.row:
+        with open(f"{folder}/in.txt", "rb") as f:
+            size = f.seek(0, 2)
+        rows.append({"kind": kind, "name": name, "dir": folder, "command": command,
+                     "size": size, "median": None, "answer": None, "note": None})
+    folders = list(dict.fromkeys(row["dir"] for row in rows))
+    reference = None
+    for attempt in range(3):
+        before, states = settle(opts.settle, folders, look=False) if opts.settle else ([], [])
+        if attempt == 0:
+            reference = answers(rows, check)
+        timed = [r for r in rows if r["note"] is None]
+        if timed:
+            medians = hyperfine(timed, opts.runs, opts.json)
+            for row in timed:
+                row["median"] = medians[row["name"]]
+        after, states_after = settle(opts.settle, folders, look=True) if opts.settle else ([], [])
+        whole = kept(states, states_after)
+        if whole or attempt == 2:
+            break
+        print(f"- {opts.title}: the page cache changed while it was timed ({'; '.join(after)}); "
+              "timed again", flush=True)
 
     problems = []
     if not whole:
-        problems.append(f"{opts.title}: part of a file left the page cache while it was timed")
+        problems.append(f"{opts.title}: a file lost pages or 2 MB folios in each of three "
+                        "timings")
     for row in rows:
         if row["note"] and (row["kind"] in ("ours", "base") + FLOOR
                             or (row["kind"] == "ours16" and row["answer"] is not None)):

@@ -12,21 +12,21 @@ namespace {
 
 // The places of the units' low bytes in two vectors' 128 bytes: the even ones in LE, the odd
 // ones in BE.
-template <bool kBig>
-constexpr std::array<unsigned char, 64> kLowBytes = [] {
+constexpr std::array<unsigned char, 64> LowBytes(bool big) {
   std::array<unsigned char, 64> places{};
   for (std::size_t i = 0; i < places.size(); ++i) {
-    places[i] = static_cast<unsigned char>(2 * i + (kBig ? 1 : 0));
+    places[i] = static_cast<unsigned char>(2 * i + (big ? 1 : 0));
   }
   return places;
-}();
+}
 
 // The rounds of 64 units; each unit is ASCII when the bits of `ascii` are clear in it: its high
 // byte and the top bit of its low one.
 template <bool kBig>
 MAXELEM_AVX512 std::size_t Rounds(const char* in, std::size_t n, char* out) {
   const __m512i ascii = _mm512_set1_epi16(static_cast<short>(kBig ? 0x80FF : 0xFF80));
-  const __m512i lows = _mm512_loadu_si512(kLowBytes<kBig>.data());
+  static constexpr std::array<unsigned char, 64> kPlaces = LowBytes(kBig);
+  const __m512i lows = _mm512_loadu_si512(kPlaces.data());
   std::size_t units = 0;
   for (; n - 2 * units >= 128; units += 64) {
     const __m512i a = _mm512_loadu_si512(in + 2 * units);
