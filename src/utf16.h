@@ -50,7 +50,7 @@ class Utf16 {
   std::size_t Finish(char* out);
 
  private:
-  utf16::AsciiFn ascii_;
+  utf16::AsciiFn ascii_;        // the kernel's copy of runs of ASCII
   int hi_;                      // which byte of a code unit holds its high half: 1 in LE, 0 in BE
   bool odd_ = false;            // a code unit's first byte is waiting for its second
   unsigned char odd_byte_ = 0;  // that byte
