@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Times tools side by side on page-cached files with hyperfine and prints bench/run's tables.
+"""Times tools side by side on page-cached files and prints bench/run's tables.
 
-  measure.py table --title T --runs N --summary FILE --json FILE [--settle TOOL] ROW...
+  measure.py table --title T --runs N [--turns M] --summary FILE --json FILE [--settle TOOL] ROW...
       ROW is --row KIND NAME DIR COMMAND: COMMAND runs with sh in DIR, which holds its in.txt.
       With --settle, TOOL (bench/settle.cpp) first puts each DIR's in.txt in one page-cache
       state, dropped and read back in 2 MB folios, and looks at it again after the timing; the
@@ -11,7 +11,11 @@
       Each tool runs once first for its answer, the largest integer among the words of its
       standard output (that run also warms the caches). The first row's answer is the reference:
       a tool that fails or answers otherwise is not timed, and the table says why below it. The
-      tools that answer right are timed in one hyperfine run; ratios are to the first row.
+      tools that answer right are timed, ratios to the first row: maxelem and the floor's parts
+      (KIND ours, ours16, read, caller and empty) taking turns, M rounds (default 21) of one run
+      of each, each command run straight in DIR, without a shell, so that a shared machine's
+      slow stretch falls on all of them rather than on the consecutive runs of one; the others
+      (slower, and not in those ratios) in one hyperfine run of N runs each.
       KIND is how the summary knows a row: ours (the reference), ours16 (the same text in
       UTF-16), base (the baseline), read (the plain read loop), caller (the caller's loop alone
       over the file's count of values), empty (that loop over one value: a process's start),
@@ -31,8 +35,11 @@
 import argparse
 import json
 import re
+import shlex
+import statistics
 import subprocess
 import sys
+import time
 
 
 def answer(stdout):
@@ -82,6 +89,22 @@ def hyperfine(rows, runs, json_path):
         sys.exit(f"hyperfine failed:\n{done.stdout}{done.stderr}")
     with open(json_path, encoding="utf-8") as f:
         return {r["command"]: r["median"] for r in json.load(f)["results"]}
+
+
+# The rows that take turns: maxelem and the floor's parts.
+TURNS = ("ours", "ours16") + FLOOR
+
+
+def turns(rows, rounds):
+    """Each row's median wall time over `rounds` rounds that run every row once, in turn."""
+    times = {row["name"]: [] for row in rows}
+    for _ in range(rounds):
+        for row in rows:
+            start = time.perf_counter()
+            subprocess.run(shlex.split(row["command"]), cwd=row["dir"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            times[row["name"]].append(time.perf_counter() - start)
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
 def settle(tool, folders, look):
@@ -150,10 +173,12 @@ def table(opts, check):
         if attempt == 0:
             reference = answers(rows, check)
         timed = [r for r in rows if r["note"] is None]
-        if timed:
-            medians = hyperfine(timed, opts.runs, opts.json)
-            for row in timed:
-                row["median"] = medians[row["name"]]
+        medians = turns([r for r in timed if r["kind"] in TURNS], opts.turns)
+        others = [r for r in timed if r["kind"] not in TURNS]
+        if others:
+            medians.update(hyperfine(others, opts.runs, opts.json))
+        for row in timed:
+            row["median"] = medians[row["name"]]
         after, states_after = settle(opts.settle, folders, look=True) if opts.settle else ([], [])
         whole = kept(states, states_after)
         if whole or attempt == 2:
@@ -295,6 +320,7 @@ def main():
     parser.add_argument("--title")
     parser.add_argument("--layout")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--turns", type=int, default=21)
     parser.add_argument("--summary")
     parser.add_argument("--json")
     parser.add_argument("--settle")
