@@ -27,7 +27,9 @@
       The same without answers: for the start-up cost of a peer.
   measure.py summary FILE
       One row per layout; exits 1 if any table recorded a problem. The floor is the read loop's
-      time plus the caller's loop's, less one process's start (empty), which both include.
+      time plus the caller's loop's, less one process's start (empty), which both include: the
+      median over the rounds of each round's floor, and maxelem/floor the median of each
+      round's maxelem time over that round's floor.
   measure.py floor FILE LAYOUT
       The floor of LAYOUT in that summary without either process's start, in seconds: what an
       enumeration timed inside a process compares with.
@@ -56,7 +58,12 @@ FLOOR = ("read", "caller", "empty")
 
 
 def floor_of(record, starts):
-    """The read loop's time plus the caller's loop's, less `starts` processes' start, or None."""
+    """The read loop's time plus the caller's loop's, less `starts` processes' start, or None:
+    the median of that sum over the rounds in which they took turns, where the record has them."""
+    rounds = record.get("rounds", {})
+    if all(k in rounds for k in FLOOR):
+        return statistics.median(r + c - starts * e for r, c, e in
+                                 zip(rounds["read"], rounds["caller"], rounds["empty"]))
     times = {}
     for row in record["rows"]:
         if row["kind"] in FLOOR:
@@ -64,6 +71,16 @@ def floor_of(record, starts):
     if any(times.get(k) is None for k in FLOOR):
         return None
     return times["read"] + times["caller"] - starts * times["empty"]
+
+
+def over_floor(record):
+    """maxelem's time over the floor: the median over the rounds of each round's own ratio, so
+    that a slow stretch, which falls on a round's runs alike, moves it less; or None."""
+    rounds = record.get("rounds", {})
+    if not all(k in rounds for k in ("ours",) + FLOOR):
+        return None
+    return statistics.median(o / (r + c - e) for o, r, c, e in
+                             zip(rounds["ours"], rounds["read"], rounds["caller"], rounds["empty"]))
 
 
 def first_line(text, limit=160):
@@ -96,7 +113,7 @@ TURNS = ("ours", "ours16") + FLOOR
 
 
 def turns(rows, rounds):
-    """Each row's median wall time over `rounds` rounds that run every row once, in turn."""
+    """Each row's wall times over `rounds` rounds that run every row once, in turn."""
     times = {row["name"]: [] for row in rows}
     for _ in range(rounds):
         for row in rows:
@@ -104,7 +121,7 @@ def turns(rows, rounds):
             subprocess.run(shlex.split(row["command"]), cwd=row["dir"], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, check=False)
             times[row["name"]].append(time.perf_counter() - start)
-    return {name: statistics.median(t) for name, t in times.items()}
+    return times
 
 
 def settle(tool, folders, look):
@@ -173,7 +190,10 @@ def table(opts, check):
         if attempt == 0:
             reference = answers(rows, check)
         timed = [r for r in rows if r["note"] is None]
-        medians = turns([r for r in timed if r["kind"] in TURNS], opts.turns)
+        taking_turns = [r for r in timed if r["kind"] in TURNS]
+        times = turns(taking_turns, opts.turns)
+        rounds = {r["kind"]: times[r["name"]] for r in taking_turns}
+        medians = {name: statistics.median(t) for name, t in times.items()}
         others = [r for r in timed if r["kind"] not in TURNS]
         if others:
             medians.update(hyperfine(others, opts.runs, opts.json))
@@ -226,7 +246,7 @@ def table(opts, check):
         print(f"- PROBLEM: {problem}")
 
     record = {"title": opts.title, "layout": opts.layout, "start": not check,
-              "problems": problems,
+              "problems": problems, "rounds": rounds,
               "rows": [{k: r[k] for k in ("kind", "name", "size", "median", "note")} for r in rows]}
     with open(opts.summary, "a", encoding="utf-8") as f:
         f.write(json.dumps(record) + "\n")
@@ -285,7 +305,8 @@ def summary(path):
         floor_row = {"median": floor} if floor else None
         line = [record["layout"], f"{ours['size'] / 1e6:.0f}", secs(ours), mbs, secs(base),
                 over(base, ours), secs(read), gbs(read), secs(kind(record, "caller")), secs(floor_row),
-                over(ours, read), over(ours, floor_row)]
+                over(ours, read),
+                f"{over_floor(record):.2f}" if over_floor(record) else over(ours, floor_row)]
         if duck:
             line += [secs(kind(record, "duckn")), over(kind(record, "duckn"), ours)]
         lines.append(line)
@@ -297,7 +318,8 @@ def summary(path):
     print("## summary: medians; ratios are the other tool's time over maxelem's, but for "
           "maxelem/read and maxelem/floor: maxelem's over the plain read loop's (bench/read.cpp) "
           "and over the floor, the read loop's time plus the caller's loop's (bench/caller.cpp) "
-          "less a process's start")
+          "less a process's start, the floor and maxelem/floor as medians over the rounds in "
+          "which they took turns")
     widths = [max(len(line[i]) for line in lines) for i in range(len(header))]
     for n, line in enumerate(lines):
         cells = [c.ljust(w) if i == 0 else c.rjust(w) for i, (c, w) in enumerate(zip(line, widths))]
