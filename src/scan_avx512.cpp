@@ -1,6 +1,6 @@
-// The AVX-512 kernel of 64-bit builds: a 64-byte chunk per compare, each class's mask straight
-// into a mask register, and each chunk's edges stored by one compress of their places, with no
-// loop over bits.
+// The AVX-512 kernel of 64-bit builds: a 64-byte chunk per step, every byte's classes by one
+// lookup, each class's mask straight into a mask register, and each chunk's edges stored by one
+// compress of their places, with no loop over bits.
 #include "avx512.h"
 #include "scan.h"
 
@@ -10,38 +10,101 @@
 namespace maxelem::scan {
 namespace {
 
-// The compress's count of edges, and each quarter of the places widened to 32 bits by one byte
-// permute, which takes its quarter and zeroes the bytes above the low one under a constant mask.
-struct CompressOps {
-  MAXELEM_AVX512 static unsigned PopCount(std::uint64_t bits) {
-    return static_cast<unsigned>(std::popcount(bits));
+// The classes of 64 bytes, by one byte permute of a table of them (kClassTable), and each class's
+// mask by one test of its bit.
+struct Classify {
+  __m512i table;
+  __m512i top;
+  __m512i space;
+  __m512i digit;
+  __m512i sign;
+  MAXELEM_AVX512 __m512i Of(__m512i v) const {
+    return _mm512_permutexvar_epi8(_mm512_min_epu8(v, top), table);
   }
-  MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
-    const __m512i pick = _mm512_add_epi32(_mm512_loadu_si512(kPlaces.lanes),
-                                          _mm512_set1_epi32(static_cast<int>(16 * j)));
-    return _mm512_maskz_permutexvar_epi8(0x1111111111111111, pick, places);
+  // The classes, and the masks that the edge rule takes, of the 64 bytes at p.
+  MAXELEM_AVX512 Masks operator()(const char* p, __m512i& classes) const {
+    const __m512i v = _mm512_loadu_si512(p);
+    classes = Of(v);
+    return {Outside(_mm512_test_epi8_mask(classes, space), v, kSpacesOutside),
+            _mm512_test_epi8_mask(classes, digit),
+            Outside(_mm512_test_epi8_mask(classes, sign), v, kSignsOutside), 0};
   }
 };
 
-// A chunk's edges (EdgesOf) and line feeds (counted as Sum says) up to where they end. Returns
-// false after a bad word's start, the edges stopped there.
+MAXELEM_AVX512 Classify Classes() {
+  return {_mm512_loadu_si512(kClassTable.bytes), _mm512_set1_epi8(kLookupEnd),
+          _mm512_set1_epi8(static_cast<char>(kSpaceBit)), _mm512_set1_epi8(kDigitBit),
+          _mm512_set1_epi8(kSignBit)};
+}
+
+// Row j: the byte permute's indices that take quarter j of the compressed places into the low
+// byte of each 32-bit lane (the others zeroed under a constant mask): one widening each 16.
+struct Picks {
+  alignas(64) unsigned char rows[4][64];
+};
+constexpr Picks kPicks = [] {
+  Picks t{};
+  for (unsigned j = 0; j < 4; ++j) {
+    for (unsigned i = 0; i < 64; ++i) t.rows[j][i] = static_cast<unsigned char>(16 * j + i / 4);
+  }
+  return t;
+}();
+
+// A chunk's edges (EdgesOf) and line feeds (Sum) up to where they end. Returns false after a bad
+// word's start, the edges stopped there.
 struct Walk {
   std::uint32_t* out;
-  __m512i feeds;
+  __m512i feeds = _mm512_setzero_si512();              // the chunks' classes, added
+  __m512i places = _mm512_loadu_si512(kPlaces.bytes);  // that the compress packs
+  std::uint32_t at = 0;                                // the chunk's offset in the group
+  __m512i rows[4] = {_mm512_load_si512(kPicks.rows[0]), _mm512_load_si512(kPicks.rows[1]),
+                     _mm512_load_si512(kPicks.rows[2]), _mm512_load_si512(kPicks.rows[3])};
   std::uint64_t carry = 0;  // as EdgesOf takes it
-  std::size_t lines = 0;    // those of a bad word's chunk
-  bool dense = false;       // the chunks' edges are stored three at a time (Compress)
-  MAXELEM_AVX512 bool Chunk(const Masks& m, std::uint64_t next, std::uint64_t text,
-                            std::uint32_t at) {
-    const ChunkEdges c = EdgesOf(m, next, text, carry);
-    if (c.bad != 0) {  // rare, as in Edges
-      const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(c.bad)) + 1);
-      out = Compress<CompressOps>(c.edges & upto, at, out);
-      lines += static_cast<std::size_t>(std::popcount(m.line_feed & upto));
+  std::size_t lines = 0;    // less those of a bad word's chunk past its start, mod 2^N
+  // The stores past the first are made when the count is above `more`: above 16, until a chunk's
+  // count falls on the other side of 16 than the one before it's, then whatever the count, so that
+  // a group whose counts lie about 16 takes no branch that goes either way at random.
+  unsigned more = 16;
+  unsigned above = 0;                      // 1 when the last chunk held more than 16 edges
+  std::uint64_t low = 0x1111111111111111;  // the low byte of each 32-bit lane
+
+  // The edges of `bits`, plus the chunk's offset, stored from out on: one store of 16, or three
+  // (within kEdgeRoom: no chunk holds more edges than bytes), or four.
+  MAXELEM_AVX512 void Store(std::uint64_t bits) {
+    const __m512i packed = _mm512_maskz_compress_epi8(bits, places);
+    const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
+    const auto count = static_cast<unsigned>(std::popcount(bits));
+    const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+      _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(base, _mm512_maskz_permutexvar_epi8(
+                                                                   low, rows[j], packed)));
+    };
+    store(0);
+    if (count > more) {
+      store(1);
+      store(2);
+      if (count > 48) store(3);
+    }
+    out += count;
+    // Without a branch, which would go either way where the counts do: a change of side takes
+    // `more` to 0.
+    const unsigned now = count > 16 ? 1 : 0;
+    more &= (now ^ above) - 1;
+    above = now;
+  }
+  // The edges of the chunk at c, whose masks are m, once its line feeds are in `feeds`, all of
+  // them: those past a bad word's start are taken off `lines`.
+  MAXELEM_AVX512 bool Chunk(const char* c, const Masks& m, std::uint64_t next, std::uint64_t text) {
+    const ChunkEdges e = EdgesOf(m, next, text, carry);
+    if (e.bad != 0) {  // rare, as in Edges
+      const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(e.bad)) + 1);
+      Store(e.edges & upto);
+      const std::uint64_t line_feed =
+          _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(c), _mm512_set1_epi8(bytes::kLineFeed));
+      lines -= static_cast<std::size_t>(std::popcount(line_feed & text & ~upto));
       return false;
     }
-    out = Compress<CompressOps>(c.edges, at, out, dense);
-    feeds = _mm512_mask_sub_epi8(feeds, m.line_feed & text, feeds, _mm512_set1_epi8(-1));
+    Store(e.edges);
+    at += 64;
     return true;
   }
   MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
@@ -54,30 +117,25 @@ struct Walk {
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
   const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
-  Walk walk{edges, _mm512_setzero_si512()};
-  Masks m = classify(p);
-  // Chunk i of the group, with the next one's digits; false after a bad word.
-  const auto step = [&](std::size_t i) MAXELEM_AVX512 {
-    const Masks next = classify(p + 64 * (i + 1));
-    if (!walk.Chunk(m, next.digit, ~std::uint64_t{0}, static_cast<std::uint32_t>(64 * i))) {
-      return false;
-    }
-    m = next;
-    return true;
+  Walk walk{edges};
+  MAXELEM_HOLD(walk.low, "k");
+  __m512i classes;
+  Masks m = classify(p, classes);
+  const auto done = [&] {
+    return Found{static_cast<std::size_t>(walk.out - edges), walk.Counted()};
   };
-  // The first chunk stores three sets of edges whatever its count; the rest of the group as it
-  // did: more than 12 edges (words of 10 bytes or fewer, with their whitespace) is taken for a
-  // group of chunks that hold about 16 or more.
-  if (n > 1) {
-    walk.dense = true;
-    if (!step(0)) return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
-    walk.dense = walk.out - edges > 12;
+  // The classes are added before the next chunk's take their register.
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const char* const c = p + 64 * i;
+    walk.feeds = _mm512_add_epi8(walk.feeds, classes);
+    const Masks next = classify(c + 64, classes);
+    if (!walk.Chunk(c, m, next.digit, ~std::uint64_t{0})) return done();
+    m = next;
   }
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (!step(i)) return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
-  }
-  walk.Chunk(m, 0, FirstBytes(limit - 64 * (n - 1)), static_cast<std::uint32_t>(64 * (n - 1)));
-  return {static_cast<std::size_t>(walk.out - edges), walk.Counted()};
+  const std::uint64_t text = FirstBytes(limit - 64 * (n - 1));
+  walk.feeds = _mm512_mask_add_epi8(walk.feeds, text, walk.feeds, classes);
+  walk.Chunk(p + 64 * (n - 1), m, 0, text);
+  return done();
 }
 
 }  // namespace maxelem::scan

@@ -23,6 +23,63 @@ constexpr Places kPlaces = [] {
   return t;
 }();
 
+// Each byte's classes as bits, for a lookup of all of them at once: bytes below kLookupEnd look
+// up their own entry of kClassTable, the others are clamped to kLookupEnd, whose low six bits
+// look up entry 0, of the byte 0, which is in no class. Bit 0 marks the line feed, so that a
+// chunk's classes added byte by byte count its line feeds in the low five bits of each byte lane
+// (Sum); the class bits above them carry out of the lane, into nothing.
+constexpr char kLookupEnd = 0x40;
+constexpr unsigned char kSpaceBit = 0x80;
+constexpr char kDigitBit = 0x40;
+constexpr char kSignBit = 0x20;
+constexpr char kLineFeedBit = 0x01;
+constexpr bool InLookup(char c) { return c > 0 && c < kLookupEnd; }
+static_assert(InLookup(bytes::kZero) && InLookup(bytes::kZero + 9) && InLookup(bytes::kLineFeed),
+              "the digits and the line feed are in the lookup");
+
+struct ClassTable {
+  alignas(64) unsigned char bytes[64];
+};
+constexpr ClassTable kClassTable = [] {
+  ClassTable t{};
+  for (char c = 1; c < kLookupEnd; ++c) {
+    t.bytes[static_cast<unsigned char>(c)] = static_cast<unsigned char>(
+        (bytes::IsSpace(c) ? kSpaceBit : 0) | (bytes::IsDigit(c) ? kDigitBit : 0) |
+        (bytes::IsSign(c) ? kSignBit : 0) | (c == bytes::kLineFeed ? kLineFeedBit : 0));
+  }
+  return t;
+}();
+
+// The bytes of a set that the lookup cannot hold, for a compare of their own: none for the sets
+// of bytes.h.
+template <std::size_t N>
+constexpr std::size_t CountOutside(const char (&set)[N]) {
+  std::size_t n = 0;
+  for (const char c : set) n += InLookup(c) ? 0u : 1u;
+  return n;
+}
+template <std::size_t M, std::size_t N>
+constexpr std::array<char, M> OutsideOf(const char (&set)[N]) {
+  std::array<char, M> t{};
+  std::size_t n = 0;
+  for (const char c : set) {
+    if (!InLookup(c)) t[n++] = c;
+  }
+  return t;
+}
+constexpr auto kSpacesOutside = OutsideOf<CountOutside(bytes::kSpaces)>(bytes::kSpaces);
+constexpr auto kSignsOutside = OutsideOf<CountOutside(bytes::kSigns)>(bytes::kSigns);
+
+// A class's mask m with the bytes of v that are in `outside` added, by a compare with each.
+template <std::size_t N>
+MAXELEM_AVX512 std::uint64_t Outside(std::uint64_t m, __m512i v,
+                                     const std::array<char, N>& outside) {
+  for (const char c : outside)
+    m = _kor_mask64(m, _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<std::int8_t>(c))));
+  return m;
+}
+
+#ifdef MAXELEM_MASK_REGISTERS
 // The classes of 64 bytes: whitespace and signs by one lookup on the low four bits each
 // (bytes::ByLowBits), rather than a compare with each byte and their union.
 struct Classify {
@@ -65,14 +122,17 @@ MAXELEM_AVX512 Classify Classes() {
           _mm512_set1_epi8(bytes::kZero), _mm512_set1_epi8(bytes::kZero + 9),
           _mm512_set1_epi8(bytes::kLineFeed)};
 }
+#endif
 
-// The sum of a vector's byte lanes. The AVX-512 kernels count line feeds in such a vector, each
-// byte lane adding one for each of its chunks' line feeds, under the mask of the compare that
-// found them: one masked subtract a chunk, rather than a mask's move, a popcount and an add. A
-// group gives a lane at most kGroup / 64, the lanes' bound.
+// The sum of the low five bits of a vector's byte lanes. The AVX-512 kernels count line feeds in
+// such a vector, each byte lane adding one for each of its chunks' line feeds, with no mask's
+// move, popcount or add: the 64-bit shape adds each chunk's classes (kLineFeedBit), the 32-bit
+// one subtracts the mask of the compare that found them. A group gives a lane at most
+// kGroup / 64, the lanes' bound.
 MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
-  static_assert(kGroup / 64 < 256, "a byte lane counts a group's line feeds");
-  const __m512i s = _mm512_sad_epu8(feeds, _mm512_setzero_si512());
+  static_assert(kGroup / 64 < 32, "the low five bits of a byte lane count a group's line feeds");
+  const __m512i s =
+      _mm512_sad_epu8(_mm512_and_si512(feeds, _mm512_set1_epi8(0x1F)), _mm512_setzero_si512());
   const __m256i h = _mm256_add_epi64(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
   const __m128i g = _mm_add_epi64(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(g, _mm_unpackhi_epi64(g, g))));

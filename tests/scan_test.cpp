@@ -357,4 +357,50 @@ TEST(Scan, ValidWordsAtEveryDensity) {
   }
 }
 
+// Chunks of different densities in a random order within each group: a kernel that picks how
+// it stores a chunk's edges from the chunks before it (one vector of 16, three, or four) and
+// keeps a choice past where it holds shows. Each chunk is words of one range of lengths between
+// single blanks or line feeds, the last one maybe running on into the next chunk: about 4 edges,
+// 14 to 20, about 32 and 40 to 64.
+TEST(Scan, ChunksOfEachDensityInAnyOrder) {
+  struct Lengths {
+    std::size_t shortest, longest;
+  };
+  const Lengths kinds[] = {{20, 40}, {5, 8}, {2, 4}, {1, 2}};
+  std::mt19937 rng(20270101);
+  for (int round = 0; round < 64; ++round) {
+    std::string text;
+    while (text.size() < scan::kGroup) {
+      const Lengths k = kinds[rng() % std::size(kinds)];
+      std::string chunk;
+      while (chunk.size() < 64) {
+        const std::size_t length = k.shortest + rng() % (k.longest - k.shortest + 1);
+        chunk += rng() % 4 == 0 && length > 1 ? '-' : '1';
+        chunk += std::string(length - 1, '2');
+        chunk += rng() % 3 == 0 ? '\n' : ' ';
+      }
+      chunk.resize(64);
+      text += chunk;
+    }
+    text.resize(scan::kGroup);
+    SCOPED_TRACE("round " + std::to_string(round));
+    ExpectAllKernels(text, scan::kGroup);
+    ExpectAllKernels(text, scan::kGroup - 1 - rng() % 64);
+  }
+}
+
+// A group of line feeds only, and one of blanks with a line feed in every byte lane of the
+// chunks in turn: the count in each byte lane comes to every chunk's, and to none of the other
+// classes' bits.
+TEST(Scan, LineFeedsInEveryByteOfAGroup) {
+  std::string feeds(scan::kGroup, '\n');
+  for (const std::size_t limit :
+       {scan::kGroup, scan::kGroup - 1, std::size_t{64}, std::size_t{1}}) {
+    ExpectAllKernels(feeds, limit);
+  }
+  std::string spread(scan::kGroup, ' ');
+  for (std::size_t i = 0; i < scan::kGroup; i += 65) spread[i] = '\n';
+  ExpectAllKernels(spread, scan::kGroup);
+}
+
 }  // namespace
