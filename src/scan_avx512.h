@@ -79,51 +79,6 @@ MAXELEM_AVX512 std::uint64_t Outside(std::uint64_t m, __m512i v,
   return m;
 }
 
-#ifdef MAXELEM_MASK_REGISTERS
-// The classes of 64 bytes: whitespace and signs by one lookup on the low four bits each
-// (bytes::ByLowBits), rather than a compare with each byte and their union.
-struct Classify {
-  __m512i spaces;
-  __m512i signs;
-  __m512i zero;
-  __m512i nine;
-  __m512i line_feed;
-  MAXELEM_AVX512 std::uint64_t Spaces(__m512i v) const {
-    return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(spaces, v), v), v, bytes::kSpacesApart);
-  }
-  MAXELEM_AVX512 std::uint64_t Digits(__m512i v) const {
-    return _mm512_mask_cmple_epu8_mask(_mm512_cmpge_epu8_mask(v, zero), v, nine);
-  }
-  MAXELEM_AVX512 std::uint64_t Signs(__m512i v) const {
-    return Apart(_mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(signs, v), v), v, bytes::kSignsApart);
-  }
-  template <std::size_t N>
-  MAXELEM_AVX512 static std::uint64_t Apart(std::uint64_t m, __m512i v,
-                                            const std::array<char, N>& apart) {
-    for (const char c : apart)
-      m = _kor_mask64(m, _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<std::int8_t>(c))));
-    return m;
-  }
-  // All four classes of the 64 bytes at p, for the 64-bit shape's edge rule.
-  MAXELEM_AVX512 Masks operator()(const char* p) const {
-    const __m512i v = _mm512_loadu_si512(p);
-    return {Spaces(v), _mm512_cmpge_epu8_mask(v, zero) & _mm512_cmple_epu8_mask(v, nine), Signs(v),
-            _mm512_cmpeq_epi8_mask(v, line_feed)};
-  }
-};
-
-// A table of 16 bytes in each 16-byte lane.
-MAXELEM_AVX512 __m512i InLanes(const std::array<char, 16>& t) {
-  return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
-}
-
-MAXELEM_AVX512 Classify Classes() {
-  return {InLanes(bytes::kSpacesByLowBits), InLanes(bytes::kSignsByLowBits),
-          _mm512_set1_epi8(bytes::kZero), _mm512_set1_epi8(bytes::kZero + 9),
-          _mm512_set1_epi8(bytes::kLineFeed)};
-}
-#endif
-
 // The sum of the low five bits of a vector's byte lanes. The AVX-512 kernels count line feeds in
 // such a vector, each byte lane adding one for each of its chunks' line feeds, with no mask's
 // move, popcount or add: the 64-bit shape adds each chunk's classes (kLineFeedBit), the 32-bit
@@ -141,29 +96,40 @@ MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
 // A chunk's edge store, as StoreInRounds. The compress packs the bits' places into a vector's low
 // bytes, each 16 widened to 32-bit offsets and stored as one vector: one store, or three past 16
 // (within kEdgeRoom, since no chunk has more edges than bytes), rather than a branch at each 16,
-// which mispredicts where chunks hold about 32; `dense` stores three whatever the count, where
-// they hold about 16 and the branch at 16 would go either way. Each shape counts and widens its
-// own way: CompressOps::PopCount and CompressOps::Quarter.
+// which mispredicts where chunks hold about 32. Where they hold about 16 (words of mixed lengths)
+// the branch at 16 would go either way at random, so once two chunks' counts fall on both sides
+// of 16, the group's chunks store three whatever the count; groups whose counts stay on one side
+// (seq -w's 14 to 16, or 32) store as many as they need. Each shape counts and widens its own
+// way: CompressOps::PopCount and CompressOps::Quarter.
 static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' room");
 template <class CompressOps>
-MAXELEM_AVX512 std::uint32_t* Compress(std::uint64_t bits, std::uint32_t at, std::uint32_t* out,
-                                       bool dense = false) {
-  const __m512i places = _mm512_maskz_compress_epi8(bits, _mm512_loadu_si512(kPlaces.bytes));
-  const __m512i base = _mm512_set1_epi32(static_cast<int>(at));
-  const unsigned count = CompressOps::PopCount(bits);
-  const auto store = [&](std::size_t j) MAXELEM_AVX512 {
-    _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(CompressOps::Quarter(places, j), base));
-  };
-  // One compare, with a bound that is 0 when dense, since a test of each would branch on the
-  // count first.
-  store(0);
-  if (count > (dense ? 0u : 16u)) {
-    store(1);
-    store(2);
-    if (count > 48) store(3);
+struct Compress {
+  std::uint32_t* out;
+  unsigned more = 16;  // the stores past the first are made when the count is above it
+  unsigned above = 0;  // 1 when the last chunk held more than 16 edges
+
+  // The edges of `bits` from the places `from`, plus `base`, the chunk's offset in each 32-bit
+  // lane, stored from out on.
+  MAXELEM_AVX512 void operator()(std::uint64_t bits, __m512i from, __m512i base) {
+    const __m512i places = _mm512_maskz_compress_epi8(bits, from);
+    const unsigned count = CompressOps::PopCount(bits);
+    const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+      _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(CompressOps::Quarter(places, j), base));
+    };
+    store(0);
+    if (count > more) {
+      store(1);
+      store(2);
+      if (count > 48) store(3);
+    }
+    out += count;
+    // Without a branch, which would go either way where the counts do: a change of side takes
+    // `more` to 0 for the rest of the group.
+    const unsigned now = count > 16 ? 1 : 0;
+    more &= (now ^ above) - 1;
+    above = now;
   }
-  return out + count;
-}
+};
 
 }  // namespace
 }  // namespace maxelem::scan

@@ -2,7 +2,7 @@
 // mask registers: there a 64-bit mask takes two general registers, and GCC moves such masks
 // through memory, each store and load waiting for the last. So the edge rule takes no shift with
 // a carry: the whitespace before each byte is that of the 64 bytes from one before the chunk, by
-// a second load and compare. Only the counts of bits go to general registers.
+// a second load and lookup. Only the counts of bits go to general registers.
 #include "avx512.h"
 #include "scan.h"
 
@@ -52,31 +52,56 @@ MAXELEM_AVX512 std::uint64_t InMask(std::uint64_t x) {
 
 constexpr std::uint64_t kTop64 = std::uint64_t{1} << 63;
 
-// The chunks' edges and line feeds (counted as Sum says), a chunk at a time.
+// The classes of 64 bytes by one byte permute of kClassTable, as in scan_avx512.cpp, with three
+// vectors held: the table, the clamp (kLookupEnd, which is the digits' bit too) and the signs'
+// bit. Whitespace is the classes' top bit, moved into a mask with no constant.
+static_assert(static_cast<unsigned char>(kDigitBit) == kLookupEnd && kSpaceBit == 0x80);
+struct Lookup {
+  __m512i table;
+  __m512i top;
+  __m512i sign;
+  MAXELEM_AVX512 __m512i Of(__m512i v) const {
+    return _mm512_permutexvar_epi8(_mm512_min_epu8(v, top), table);
+  }
+  MAXELEM_AVX512 std::uint64_t Spaces(__m512i classes, __m512i v) const {
+    return Outside(_mm512_movepi8_mask(classes), v, kSpacesOutside);
+  }
+  MAXELEM_AVX512 std::uint64_t Digits(__m512i classes) const {
+    return _mm512_test_epi8_mask(classes, top);
+  }
+  MAXELEM_AVX512 std::uint64_t Signs(__m512i classes, __m512i v) const {
+    return Outside(_mm512_test_epi8_mask(classes, sign), v, kSignsOutside);
+  }
+};
+
+// The chunks' edges and line feeds (Sum), a chunk at a time.
 struct Walk {
-  std::uint32_t* out;
-  __m512i feeds;
+  Compress<CompressOps> store;
+  __m512i feeds;          // the chunks' classes, added
   std::size_t lines = 0;  // those of a bad word's chunk
-  bool dense = false;     // the chunks' edges are stored three at a time (Compress)
 
   // The edges of the chunk at c, the group's first when kFirst (whitespace before it), its last
   // when kLast (its text is `text`). Returns false after a bad word's start. A sign at the last
   // byte is taken as if no digit followed, and only a chunk that then looks bad looks at the next
   // chunk's first byte.
   template <bool kFirst, bool kLast>
-  MAXELEM_AVX512 bool Chunk(const Classify& k, const char* c, std::uint64_t text,
-                            std::uint32_t at) {
+  MAXELEM_AVX512 bool Chunk(const Lookup& k, const char* c, std::uint64_t text, std::uint32_t at) {
     const __m512i v = _mm512_loadu_si512(c);
-    const std::uint64_t space = k.Spaces(v);
-    const std::uint64_t before =
-        kFirst ? _kor_mask64(_kshiftli_mask64(space, 1), 1) : k.Spaces(_mm512_loadu_si512(c - 1));
-    const std::uint64_t digit = k.Digits(v);
-    const std::uint64_t sign = _kand_mask64(k.Signs(v), before);  // those after whitespace
+    const __m512i classes = k.Of(v);
+    const std::uint64_t space = k.Spaces(classes, v);
+    std::uint64_t before;
+    if constexpr (kFirst) {
+      before = _kor_mask64(_kshiftli_mask64(space, 1), 1);
+    } else {
+      const __m512i w = _mm512_loadu_si512(c - 1);
+      before = k.Spaces(k.Of(w), w);
+    }
+    const std::uint64_t digit = k.Digits(classes);
+    const std::uint64_t sign = _kand_mask64(k.Signs(classes, v), before);  // those after whitespace
     const std::uint64_t lead = _kand_mask64(sign, _kshiftri_mask64(digit, 1));
     // Every byte of text is whitespace, a digit or a sign that starts a word, else it is bad.
     std::uint64_t fine = _kor_mask64(_kor_mask64(space, digit), lead);
     std::uint64_t edges = _kxor_mask64(space, before);
-    const std::uint64_t line_feed = _mm512_cmpeq_epi8_mask(v, k.line_feed);
     if constexpr (kLast) {
       fine = _kor_mask64(fine, _knot_mask64(text));
       edges = _kand_mask64(edges, text);
@@ -96,14 +121,17 @@ struct Walk {
         const auto b = low != 0 ? static_cast<unsigned>(std::countr_zero(low))
                                 : 32 + static_cast<unsigned>(std::countr_zero(high));
         const std::uint64_t upto = InMask(FirstBytes(b + 1));
-        out = Compress<CompressOps>(_kand_mask64(edges, upto), at, out);
+        store(_kand_mask64(edges, upto), _mm512_loadu_si512(kPlaces.bytes),
+              _mm512_set1_epi32(static_cast<int>(at)));
+        const std::uint64_t line_feed =
+            _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(bytes::kLineFeed));
         lines += CompressOps::PopCount(_kand_mask64(line_feed, upto));
         return false;
       }
     }
-    out = Compress<CompressOps>(edges, at, out, dense);
-    feeds = _mm512_mask_sub_epi8(feeds, kLast ? _kand_mask64(line_feed, text) : line_feed, feeds,
-                                 _mm512_set1_epi8(-1));
+    store(edges, _mm512_loadu_si512(kPlaces.bytes), _mm512_set1_epi32(static_cast<int>(at)));
+    feeds =
+        kLast ? _mm512_mask_add_epi8(feeds, text, feeds, classes) : _mm512_add_epi8(feeds, classes);
     return true;
   }
   MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
@@ -113,28 +141,25 @@ struct Walk {
 
 // The group's first chunk and its last (maybe the same) each on their own.
 MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
-  const Classify classify = Classes();
+  const Lookup lookup{_mm512_loadu_si512(kClassTable.bytes), _mm512_set1_epi8(kLookupEnd),
+                      _mm512_set1_epi8(kSignBit)};
   const std::size_t n = (limit + 63) / 64;
   const std::uint64_t text = InMask(FirstBytes(limit - 64 * (n - 1)));
-  Walk walk{edges, _mm512_setzero_si512()};
+  Walk walk{{edges}, _mm512_setzero_si512()};
   const auto done = [&] {
-    return Found{static_cast<std::size_t>(walk.out - edges), walk.Counted()};
+    return Found{static_cast<std::size_t>(walk.store.out - edges), walk.Counted()};
   };
   if (n == 1) {
-    walk.Chunk<true, true>(classify, p, text, 0);
+    walk.Chunk<true, true>(lookup, p, text, 0);
     return done();
   }
-  // The stores' choice, as in scan_avx512.cpp.
-  walk.dense = true;
-  if (!walk.Chunk<true, false>(classify, p, 0, 0)) return done();
-  walk.dense = walk.out - edges > 12;
+  if (!walk.Chunk<true, false>(lookup, p, 0, 0)) return done();
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (!walk.Chunk<false, false>(classify, p + 64 * i, 0, static_cast<std::uint32_t>(64 * i))) {
+    if (!walk.Chunk<false, false>(lookup, p + 64 * i, 0, static_cast<std::uint32_t>(64 * i))) {
       return done();
     }
   }
-  walk.Chunk<false, true>(classify, p + 64 * (n - 1), text,
-                          static_cast<std::uint32_t>(64 * (n - 1)));
+  walk.Chunk<false, true>(lookup, p + 64 * (n - 1), text, static_cast<std::uint32_t>(64 * (n - 1)));
   return done();
 }
 
