@@ -26,28 +26,32 @@ MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + n)), x);
 }
 
-// The signs, a compare with each.
-MAXELEM_AVX2 __m256i Signs(__m256i v) {
-  __m256i m = _mm256_setzero_si256();
-  for (const char c : bytes::kSigns)
-    m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
-  return m;
-}
-
-// Whitespace: the lookup `table` on the low four bits, and a compare with each byte it cannot hold.
-MAXELEM_AVX2 __m256i Spaces(__m256i table, __m256i v) {
+// A set's bytes: the lookup `table` on the low four bits, and a compare with each byte it cannot
+// hold. For the signs, one lookup and compare rather than a compare with each sign and their
+// union: one constant vector rather than two, which the 32-bit build's eight registers feel.
+template <std::size_t N>
+MAXELEM_AVX2 __m256i InSet(__m256i table, __m256i v, const std::array<char, N>& apart) {
   __m256i m = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
-  for (const char c : bytes::kSpacesApart)
-    m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
+  for (const char c : apart) m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
   return m;
 }
 
-// The whitespace table of bytes::ByLowBits, in both 16-byte lanes of a vector.
-constexpr auto kSpacesTwice = [] {
+// A table of bytes::ByLowBits in both 16-byte lanes of a vector.
+constexpr std::array<char, 32> Twice(const std::array<char, 16>& table) {
   std::array<char, 32> t{};
-  for (std::size_t i = 0; i < 32; ++i) t[i] = bytes::kSpacesByLowBits[i % 16];
+  for (std::size_t i = 0; i < 32; ++i) t[i] = table[i % 16];
   return t;
-}();
+}
+constexpr auto kSpacesTwice = Twice(bytes::kSpacesByLowBits);
+constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
+
+// A chunk's mask stored from its two halves' (x86 keeps the low half first): two 32-bit stores,
+// where 32-bit builds took a shift and an or through SSE moves and inserts.
+MAXELEM_AVX2 void Join(std::uint64_t& m, std::uint32_t low, std::uint32_t high) {
+  auto* const to = reinterpret_cast<unsigned char*>(&m);
+  std::memcpy(to, &low, sizeof low);
+  std::memcpy(to + sizeof low, &high, sizeof high);
+}
 
 MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
@@ -107,6 +111,7 @@ struct ByteTable {
 
 MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
   const __m256i spaces = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpacesTwice.data()));
+  const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSignsTwice.data()));
   const __m256i line_feed = _mm256_set1_epi8(bytes::kLineFeed);
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
@@ -120,14 +125,14 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
     std::uint32_t space[2], digit[2], sign[2];
     for (int j = 0; j < 2; ++j) {
-      space[j] = MoveMask(Spaces(spaces, v[j]));
+      space[j] = MoveMask(InSet(spaces, v[j], bytes::kSpacesApart));
       digit[j] = MoveMask(InRange(v[j], bytes::kZero, 10));
-      sign[j] = MoveMask(Signs(v[j]));
+      sign[j] = MoveMask(InSet(signs, v[j], bytes::kSignsApart));
       feeds = _mm256_sub_epi8(feeds, _mm256_cmpeq_epi8(v[j], line_feed));
     }
-    masks[i].space = space[0] | std::uint64_t{space[1]} << 32;
-    masks[i].digit = digit[0] | std::uint64_t{digit[1]} << 32;
-    masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
+    Join(masks[i].space, space[0], space[1]);
+    Join(masks[i].digit, digit[0], digit[1]);
+    Join(masks[i].sign, sign[0], sign[1]);
   }
   masks[n].digit = 0;
   // The store by the first chunk's density, once a group, so that the branch follows the text's
