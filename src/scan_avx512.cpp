@@ -55,7 +55,7 @@ struct CompressOps {
 struct Walk {
   Compress<CompressOps> store;
   __m512i places = _mm512_loadu_si512(kPlaces.bytes);
-  __m512i base = _mm512_setzero_si512();   // the chunk's offset, in each 32-bit lane
+  __m512i base = _mm512_set1_epi32(-64);   // the chunk's offset in each 32-bit lane, less 64
   __m512i feeds = _mm512_setzero_si512();  // the chunks' classes, added
   std::uint64_t carry = 0;                 // as EdgesOf takes it
   std::size_t lines = 0;  // less those of a bad word's chunk past its start, mod 2^N
@@ -63,6 +63,7 @@ struct Walk {
   // The edges of the chunk at c, whose masks are m, once its line feeds are in `feeds`, all of
   // them: those past a bad word's start are taken off `lines`.
   MAXELEM_AVX512 bool Chunk(const char* c, const Masks& m, std::uint64_t next, std::uint64_t text) {
+    base = _mm512_add_epi32(base, _mm512_set1_epi32(64));
     const ChunkEdges e = EdgesOf(m, next, text, carry);
     if (e.bad != 0) {  // rare, as in Edges
       const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(e.bad)) + 1);
@@ -73,7 +74,6 @@ struct Walk {
       return false;
     }
     store(e.edges, places, base);
-    base = _mm512_add_epi32(base, _mm512_set1_epi32(64));
     return true;
   }
   MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }

@@ -106,7 +106,7 @@ template <class CompressOps>
 struct Compress {
   std::uint32_t* out;
   unsigned more = 16;  // the stores past the first are made when the count is above it
-  unsigned above = 0;  // 1 when the last chunk held more than 16 edges
+  int last = -1;       // the last chunk's count less 17
 
   // The edges of `bits` from the places `from`, plus `base`, the chunk's offset in each 32-bit
   // lane, stored from out on.
@@ -123,11 +123,11 @@ struct Compress {
       if (count > 48) store(3);
     }
     out += count;
-    // Without a branch, which would go either way where the counts do: a change of side takes
-    // `more` to 0 for the rest of the group.
-    const unsigned now = count > 16 ? 1 : 0;
-    more &= (now ^ above) - 1;
-    above = now;
+    // Without a branch, which would go either way where the counts do: a change of side, a change
+    // of sign of the count less 17, takes `more` to 0 for the rest of the group.
+    const int side = static_cast<int>(count) - 17;  // negative when 16 or fewer
+    more &= ~static_cast<unsigned>((side ^ last) >> 31);
+    last = side;
   }
 };
 
