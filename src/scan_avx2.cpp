@@ -45,12 +45,16 @@ constexpr std::array<char, 32> Twice(const std::array<char, 16>& table) {
 constexpr auto kSpacesTwice = Twice(bytes::kSpacesByLowBits);
 constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
 
-// A chunk's mask stored from its two halves' (x86 keeps the low half first): two 32-bit stores,
-// where 32-bit builds took a shift and an or through SSE moves and inserts.
+// A chunk's mask from its two halves'. In 32-bit builds as two 32-bit stores (x86 keeps the low
+// half first), where a 64-bit shift and or took SSE moves and inserts; in 64-bit builds as one.
 MAXELEM_AVX2 void Join(std::uint64_t& m, std::uint32_t low, std::uint32_t high) {
-  auto* const to = reinterpret_cast<unsigned char*>(&m);
-  std::memcpy(to, &low, sizeof low);
-  std::memcpy(to + sizeof low, &high, sizeof high);
+  if constexpr (sizeof(std::size_t) >= 8) {
+    m = low | std::uint64_t{high} << 32;
+  } else {
+    auto* const to = reinterpret_cast<unsigned char*>(&m);
+    std::memcpy(to, &low, sizeof low);
+    std::memcpy(to + sizeof low, &high, sizeof high);
+  }
 }
 
 MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
