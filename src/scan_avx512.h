@@ -105,8 +105,8 @@ static_assert(kEdgeRoom >= kGroup, "a chunk's stores stay within its 64 bytes' r
 template <class CompressOps>
 struct Compress {
   std::uint32_t* out;
-  unsigned more = 16;  // the stores past the first are made when the count is above it
-  int last = -1;       // the last chunk's count less 17
+  unsigned more = 16;   // the stores past the first are made when the count is above it
+  unsigned last = ~0u;  // the last chunk's count less 17, mod 2^32
 
   // The edges of `bits` from the places `from`, plus `base`, the chunk's offset in each 32-bit
   // lane, stored from out on.
@@ -123,10 +123,10 @@ struct Compress {
       if (count > 48) store(3);
     }
     out += count;
-    // Without a branch, which would go either way where the counts do: a change of side, a change
-    // of sign of the count less 17, takes `more` to 0 for the rest of the group.
-    const int side = static_cast<int>(count) - 17;  // negative when 16 or fewer
-    more &= ~static_cast<unsigned>((side ^ last) >> 31);
+    // Without a branch, which would go either way where the counts do: a change of side, of the
+    // top bit of the count less 17, takes `more` to 0 for the rest of the group.
+    const unsigned side = count - 17;  // its top bit set when 16 or fewer
+    more &= ((side ^ last) >> 31) - 1;
     last = side;
   }
 };

@@ -75,6 +75,25 @@ inline unsigned char MaxelemKortestc64(simde__mmask64 a, simde__mmask64 b) {
 #define _kortestc_mask64_u8(a, b) MaxelemKortestc64(a, b)
 // NOLINTEND(bugprone-reserved-identifier)
 
+// AVX-512 BW's byte adds, which wrap: SIMDe 0.7.4 adds signed bytes, which is undefined where a
+// sum overflows (the kernel adds bytes of class bits, whose sums do), so here unsigned ones.
+inline simde__m512i MaxelemAddEpi8(simde__m512i a, simde__m512i b) {
+  unsigned char x[64];
+  unsigned char y[64];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  for (std::size_t i = 0; i < 64; ++i) x[i] = static_cast<unsigned char>(x[i] + y[i]);
+  simde__m512i r;
+  std::memcpy(&r, x, sizeof r);
+  return r;
+}
+// NOLINTBEGIN(bugprone-reserved-identifier): the intrinsics' names
+#undef _mm512_add_epi8
+#define _mm512_add_epi8(a, b) MaxelemAddEpi8(a, b)
+#undef _mm512_mask_add_epi8
+#define _mm512_mask_add_epi8(src, k, a, b) simde_mm512_mask_mov_epi8(src, k, MaxelemAddEpi8(a, b))
+// NOLINTEND(bugprone-reserved-identifier)
+
 // SIMDe 0.7.4 gives these three names four arguments; its functions take the usual ones.
 // NOLINTBEGIN(bugprone-reserved-identifier): the intrinsics' names
 #undef _mm512_madd_epi16
