@@ -33,7 +33,7 @@ struct Classify {
 
 MAXELEM_AVX512 Classify Classes() {
   return {_mm512_loadu_si512(kClassTable.bytes), _mm512_set1_epi8(kLookupEnd),
-          _mm512_set1_epi8(static_cast<char>(kSpaceBit)), _mm512_set1_epi8(kDigitBit),
+          _mm512_set1_epi8(static_cast<std::int8_t>(kSpaceBit)), _mm512_set1_epi8(kDigitBit),
           _mm512_set1_epi8(kSignBit)};
 }
 
