@@ -7,6 +7,8 @@
 #include "scan.h"
 
 #if defined(MAXELEM_AVX512_NAME) && defined(MAXELEM_MASK_REGISTERS)
+#include <cstring>  // std::memcpy
+
 #include "scan_avx512.h"
 
 namespace maxelem::scan {
@@ -28,14 +30,18 @@ constexpr Widen kWiden = [] {
   return t;
 }();
 
-// The compress's count of edges, each half of the mask moved out by a shift (of 0 for the low
-// one, which GCC otherwise takes through memory); each quarter of the places widened by one
-// vpmovzxbd or a permute of the places and zeros, with no mask, which would be built in memory.
+// The compress's count of edges: the mask stored once and its halves counted from memory, one
+// mask operation where moving each half out took a shift and a move (GCC otherwise takes the
+// mask through memory and back to a general register pair); each quarter of the places widened
+// by one vpmovzxbd or a permute of the places and zeros, with no mask, which would be built in
+// memory.
 struct CompressOps {
   MAXELEM_AVX512 static unsigned PopCount(std::uint64_t k) {
-    return static_cast<unsigned>(
-        std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 0)))) +
-        std::popcount(_cvtmask32_u32(static_cast<std::uint32_t>(_kshiftri_mask64(k, 32)))));
+    std::uint64_t m;
+    _store_mask64(&m, k);
+    std::uint32_t halves[2];
+    std::memcpy(halves, &m, sizeof halves);
+    return static_cast<unsigned>(std::popcount(halves[0]) + std::popcount(halves[1]));
   }
   MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
     return j == 0 ? _mm512_cvtepu8_epi32(_mm512_castsi512_si128(places))

@@ -73,6 +73,8 @@ inline unsigned char MaxelemKortestc64(simde__mmask64 a, simde__mmask64 b) {
 #define _kxor_mask64(a, b) ((a) ^ (b))
 #undef _kortestc_mask64_u8
 #define _kortestc_mask64_u8(a, b) MaxelemKortestc64(a, b)
+#undef _store_mask64
+#define _store_mask64(p, k) (*(p) = (k))
 // NOLINTEND(bugprone-reserved-identifier)
 
 // AVX-512 BW's byte adds, which wrap: SIMDe 0.7.4 adds signed bytes, which is undefined where a
