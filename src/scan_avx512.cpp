@@ -65,7 +65,7 @@ struct Walk {
   MAXELEM_AVX512 bool Chunk(const char* c, const Masks& m, std::uint64_t next, std::uint64_t text) {
     base = _mm512_add_epi32(base, _mm512_set1_epi32(64));
     const ChunkEdges e = EdgesOf(m, next, text, carry);
-    if (e.bad != 0) [[unlikely]] {  // as in Edges
+    if (e.bad != 0) {  // as in Edges
       const std::uint64_t upto = FirstBytes(static_cast<std::size_t>(std::countr_zero(e.bad)) + 1);
       store(e.edges & upto, places, base);
       const std::uint64_t line_feed =
@@ -97,7 +97,7 @@ MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::
     const char* const c = p + 64 * i;
     walk.feeds = _mm512_add_epi8(walk.feeds, classes);
     const Masks next = classify(c + 64, classes);
-    if (!walk.Chunk(c, m, next.digit, ~std::uint64_t{0})) [[unlikely]] {
+    if (!walk.Chunk(c, m, next.digit, ~std::uint64_t{0})) {
       return done();
     }
     m = next;
