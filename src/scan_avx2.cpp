@@ -45,16 +45,12 @@ constexpr std::array<char, 32> Twice(const std::array<char, 16>& table) {
 constexpr auto kSpacesTwice = Twice(bytes::kSpacesByLowBits);
 constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
 
-// A chunk's mask from its two halves'. In 32-bit builds as two 32-bit stores (x86 keeps the low
-// half first), where a 64-bit shift and or took SSE moves and inserts; in 64-bit builds as one.
-MAXELEM_AVX2 void Join(std::uint64_t& m, std::uint32_t low, std::uint32_t high) {
-  if constexpr (sizeof(std::size_t) >= 8) {
-    m = low | std::uint64_t{high} << 32;
-  } else {
-    auto* const to = reinterpret_cast<unsigned char*>(&m);
-    std::memcpy(to, &low, sizeof low);
-    std::memcpy(to + sizeof low, &high, sizeof high);
-  }
+// Half h of a chunk's mask, stored where it goes (x86 keeps the low half first): in 32-bit builds
+// each half as soon as it is made, since GCC builds a 64-bit mask from two there through SSE moves
+// and inserts and a copy on the stack. 64-bit builds join them into one 64-bit store: two 32-bit
+// stores a mask there took seq -w's output 0.95 times as fast.
+MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, int h, std::uint32_t half) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&m) + 4 * h, &half, sizeof half);
 }
 
 MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
@@ -132,11 +128,18 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
       space[j] = MoveMask(InSet(spaces, v[j], bytes::kSpacesApart));
       digit[j] = MoveMask(InRange(v[j], bytes::kZero, 10));
       sign[j] = MoveMask(InSet(signs, v[j], bytes::kSignsApart));
+      if constexpr (kBits == 32) {
+        StoreHalf(masks[i].space, j, space[j]);
+        StoreHalf(masks[i].digit, j, digit[j]);
+        StoreHalf(masks[i].sign, j, sign[j]);
+      }
       feeds = _mm256_sub_epi8(feeds, _mm256_cmpeq_epi8(v[j], line_feed));
     }
-    Join(masks[i].space, space[0], space[1]);
-    Join(masks[i].digit, digit[0], digit[1]);
-    Join(masks[i].sign, sign[0], sign[1]);
+    if constexpr (kBits == 64) {
+      masks[i].space = space[0] | std::uint64_t{space[1]} << 32;
+      masks[i].digit = digit[0] | std::uint64_t{digit[1]} << 32;
+      masks[i].sign = sign[0] | std::uint64_t{sign[1]} << 32;
+    }
   }
   masks[n].digit = 0;
   // The store by the first chunk's density, once a group, so that the branch follows the text's
