@@ -49,8 +49,8 @@ constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
 // each half as soon as it is made, since GCC builds a 64-bit mask from two there through SSE moves
 // and inserts and a copy on the stack. 64-bit builds join them into one 64-bit store: two 32-bit
 // stores a mask there took seq -w's output 0.95 times as fast.
-MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, int h, std::uint32_t half) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&m) + 4 * h, &half, sizeof half);
+MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, std::size_t h, std::uint32_t half) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&m) + sizeof half * h, &half, sizeof half);
 }
 
 MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
@@ -129,9 +129,10 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
       digit[j] = MoveMask(InRange(v[j], bytes::kZero, 10));
       sign[j] = MoveMask(InSet(signs, v[j], bytes::kSignsApart));
       if constexpr (kBits == 32) {
-        StoreHalf(masks[i].space, j, space[j]);
-        StoreHalf(masks[i].digit, j, digit[j]);
-        StoreHalf(masks[i].sign, j, sign[j]);
+        const auto h = static_cast<std::size_t>(j);
+        StoreHalf(masks[i].space, h, space[j]);
+        StoreHalf(masks[i].digit, h, digit[j]);
+        StoreHalf(masks[i].sign, h, sign[j]);
       }
       feeds = _mm256_sub_epi8(feeds, _mm256_cmpeq_epi8(v[j], line_feed));
     }
