@@ -48,8 +48,8 @@ constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
 // Half h of a chunk's mask, stored where it goes (x86 keeps the low half first): in 32-bit builds
 // each half as soon as it is made, since GCC builds a 64-bit mask from two there through SSE moves
 // and inserts and a copy on the stack. 64-bit builds join them into one 64-bit store: two 32-bit
-// stores a mask there took seq -w's output 0.95 times as fast.
-MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, std::size_t h, std::uint32_t half) {
+// stores a mask there took seq -w's output 0.95 times as fast. Unused in 64-bit builds.
+[[maybe_unused]] MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, std::size_t h, std::uint32_t half) {
   std::memcpy(reinterpret_cast<unsigned char*>(&m) + sizeof half * h, &half, sizeof half);
 }
 
