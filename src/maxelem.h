@@ -40,7 +40,7 @@ enum {
  * nothing yet. Sets *out to the new enumeration and returns its code: 0, or the system's error
  * for a file that cannot be opened, which then ends at once with its message. *out is a handle
  * whenever one could be made, to be closed in any case; NULL, with -ENOMEM or -EINVAL, when
- * none could (and -EILSEQ on Windows for a name that is not UTF-8). */
+ * none could (and with -EILSEQ on Windows for a name that is not UTF-8). */
 MAXELEM_API int maxelem_open(const char* name, maxelem_enor** out);
 
 #ifdef _WIN32

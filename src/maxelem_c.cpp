@@ -50,11 +50,10 @@ int Guarded(F f) noexcept {
 #endif
 }
 
-// A new handle over the enumerator that make() gives, in *out, and its code; no handle when
-// memory runs out for it.
+// A new handle over the enumerator that make() gives, in *out (null so far), and its code; no
+// handle when memory runs out for it.
 template <class Make>
 int Open(maxelem_enor** out, Make make) noexcept {
-  *out = nullptr;
   return Guarded([&] {
     *out = new maxelem_enor{make()};
     return CodeOf((*out)->e.Code());
@@ -78,7 +77,9 @@ int Read(maxelem_enor* h, Step step) noexcept {
 extern "C" {
 
 int maxelem_open(const char* name, maxelem_enor** out) {
-  if (name == nullptr || out == nullptr) return -EINVAL;
+  if (out == nullptr) return -EINVAL;
+  *out = nullptr;
+  if (name == nullptr) return -EINVAL;
 #ifdef _WIN32
   // As UTF-8, whatever the code page: through the wide form of its path.
   std::filesystem::path path;
@@ -86,10 +87,7 @@ int maxelem_open(const char* name, maxelem_enor** out) {
     path = std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(name)));
     return 0;
   });
-  if (converted != 0) {
-    *out = nullptr;
-    return converted == -ENOMEM ? converted : -EILSEQ;
-  }
+  if (converted != 0) return converted == -ENOMEM ? converted : -EILSEQ;
   return Open(out, [&] { return maxelem::Enor(path); });
 #else
   return Open(out, [&] { return maxelem::Enor(std::string(name)); });
@@ -98,7 +96,9 @@ int maxelem_open(const char* name, maxelem_enor** out) {
 
 #ifdef _WIN32
 int maxelem_open_wide(const wchar_t* name, maxelem_enor** out) {
-  if (name == nullptr || out == nullptr) return -EINVAL;
+  if (out == nullptr) return -EINVAL;
+  *out = nullptr;
+  if (name == nullptr) return -EINVAL;
   return Open(out, [&] { return maxelem::Enor(std::filesystem::path(name)); });
 }
 #endif

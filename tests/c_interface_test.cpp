@@ -186,8 +186,9 @@ TEST(CInterface, NameInUtf8) {
 TEST(CInterface, NullIsRefused) {
   const TempDir dir;
   const std::string file = dir.Write("in.txt", "1 2").string();
-  maxelem_enor* e = reinterpret_cast<maxelem_enor*>(&e);  // not to be written through
+  maxelem_enor* e = reinterpret_cast<maxelem_enor*>(&e);  // no handle: made null
   EXPECT_EQ(maxelem_open(nullptr, &e), -EINVAL);
+  EXPECT_EQ(e, nullptr);
   EXPECT_EQ(maxelem_open(file.c_str(), nullptr), -EINVAL);
 #ifdef _WIN32
   EXPECT_EQ(maxelem_open_wide(nullptr, &e), -EINVAL);
