@@ -55,8 +55,8 @@ int Guarded(F f) noexcept {
 template <class Make>
 int Open(maxelem_enor** out, Make make) noexcept {
   return Guarded([&] {
-    *out = new maxelem_enor{make()};
-    return CodeOf((*out)->e.Code());
+    *out = new (std::nothrow) maxelem_enor{make()};
+    return *out != nullptr ? CodeOf((*out)->e.Code()) : -ENOMEM;
   });
 }
 
