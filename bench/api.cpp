@@ -1,12 +1,13 @@
 // The largest integer of in.txt, as the program finds it, through each of the library's ways in
 // and out, to time them against each other:
-//   maxelem_api loop|values|path|stream|memory
+//   maxelem_api loop|values|path|stream|memory|c
 // or through a link to it named after the way, maxelem_api-loop and so on, for bench/ab.py, which
 // runs its programs without arguments.
 // loop: the four operations on the file by name, as main does; values: a range-for over
 // maxelem::values; path: the file by std::filesystem::path; stream: an std::ifstream that the
 // caller opened; memory: the file mapped into memory (read into a string where there is no mmap)
-// and enumerated there in place. Prints the largest value, or the enumeration's message.
+// and enumerated there in place; c: the C interface's four functions on the file by name. Prints
+// the largest value, or the enumeration's message.
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -28,6 +29,7 @@ constexpr int kMapFlags = MAP_PRIVATE;
 #include <string>
 #include <string_view>
 
+#include "maxelem.h"
 #include "values.h"
 
 namespace {
@@ -103,6 +105,28 @@ int main(int argc, char* argv[]) {
     const int max = Largest(e, false);
     return Report(e, max);
   }
-  std::cerr << "usage: maxelem_api loop|values|path|stream|memory\n";
+  if (mode == "c") {
+    maxelem_enor* e = nullptr;
+    maxelem_open("in.txt", &e);
+    int max = 0;
+    bool first = true;
+    for (maxelem_first(e); maxelem_end(e) == 0; maxelem_next(e)) {
+      int v = 0;
+      maxelem_current(e, &v);
+      if (first || v > max) max = v;
+      first = false;
+    }
+    const char* message = "out of memory";
+    const int code = maxelem_code(e);
+    if (code != 0) maxelem_message(e, &message);
+    maxelem_close(e);
+    if (code != 0) {
+      std::cerr << "maxelem_api: " << message << '\n';
+      return 2;
+    }
+    std::cout << max << '\n';
+    return 0;
+  }
+  std::cerr << "usage: maxelem_api loop|values|path|stream|memory|c\n";
   return 2;
 }
