@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -157,7 +158,10 @@ TEST(CInterface, FileThatCannotBeOpened) {
 TEST(CInterface, NameInUtf8) {
   const TempDir dir;
   const std::filesystem::path file = dir.path() / std::filesystem::path(u8"日本 é.txt");
-  dir.Write(file.filename().string(), "4 5\n");
+  {
+    std::ofstream out(file, std::ios::binary);  // by the path: wide on Windows
+    out << "4 5\n";
+  }
   const std::u8string u8 = file.u8string();
   const std::string name(u8.begin(), u8.end());
   maxelem_enor* e = nullptr;
