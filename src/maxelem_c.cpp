@@ -60,7 +60,8 @@ int Open(maxelem_enor** out, Make make) noexcept {
   });
 }
 
-// A step of the enumeration; after a throw it has ended, with its code set.
+// A step of the enumeration; after a throw it has ended, with its code set. Before the end there
+// is no code, so the common step asks for none.
 template <class Step>
 int Read(maxelem_enor* h, Step step) noexcept {
   if (h == nullptr) return -EINVAL;
@@ -68,6 +69,9 @@ int Read(maxelem_enor* h, Step step) noexcept {
     step(h->e);
     return 0;
   });
+  if (!h->e.End()) [[likely]] {
+    return 0;
+  }
   const int code = CodeOf(h->e.Code());
   return code != 0 ? code : thrown;
 }
