@@ -1,13 +1,14 @@
 // The largest integer of in.txt, as the program finds it, through each of the library's ways in
 // and out, to time them against each other:
-//   maxelem_api loop|values|path|stream|memory|c
+//   maxelem_api loop|values|path|stream|memory|c|cread
 // or through a link to it named after the way, maxelem_api-loop and so on, for bench/ab.py, which
 // runs its programs without arguments.
 // loop: the four operations on the file by name, as main does; values: a range-for over
 // maxelem::values; path: the file by std::filesystem::path; stream: an std::ifstream that the
 // caller opened; memory: the file mapped into memory (read into a string where there is no mmap)
-// and enumerated there in place; c: the C interface's four functions on the file by name. Prints
-// the largest value, or the enumeration's message.
+// and enumerated there in place; c: the C interface's four functions on the file by name;
+// cread: its maxelem_read, 4,096 values a call. Prints the largest value, or the enumeration's
+// message.
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -22,6 +23,7 @@ constexpr int kMapFlags = MAP_PRIVATE;
 #endif
 #endif
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -105,16 +107,28 @@ int main(int argc, char* argv[]) {
     const int max = Largest(e, false);
     return Report(e, max);
   }
-  if (mode == "c") {
+  if (mode == "c" || mode == "cread") {
     maxelem_enor* e = nullptr;
     maxelem_open("in.txt", &e);
     int max = 0;
     bool first = true;
-    for (maxelem_first(e); maxelem_end(e) == 0; maxelem_next(e)) {
-      int v = 0;
-      maxelem_current(e, &v);
-      if (first || v > max) max = v;
-      first = false;
+    if (mode == "c") {
+      for (maxelem_first(e); maxelem_end(e) == 0; maxelem_next(e)) {
+        int v = 0;
+        maxelem_current(e, &v);
+        if (first || v > max) max = v;
+        first = false;
+      }
+    } else {
+      static int values[4096];
+      std::size_t got = 0;
+      do {  // fewer than asked for only at the end
+        maxelem_read(e, values, std::size(values), &got);
+        for (std::size_t i = 0; i < got; ++i) {
+          if (first || values[i] > max) max = values[i];
+          first = false;
+        }
+      } while (got == std::size(values));
     }
     const char* message = "out of memory";
     const int code = maxelem_code(e);
@@ -127,6 +141,6 @@ int main(int argc, char* argv[]) {
     std::cout << max << '\n';
     return 0;
   }
-  std::cerr << "usage: maxelem_api loop|values|path|stream|memory|c\n";
+  std::cerr << "usage: maxelem_api loop|values|path|stream|memory|c|cread\n";
   return 2;
 }

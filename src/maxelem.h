@@ -53,6 +53,12 @@ MAXELEM_API int maxelem_open_wide(const wchar_t* name, maxelem_enor** out);
 MAXELEM_API int maxelem_first(maxelem_enor* e);
 MAXELEM_API int maxelem_next(maxelem_enor* e);
 
+/* Reads up to `room` further values into values[0..room), as that many maxelem_next would (the
+ * first as maxelem_first, if none was read yet), and sets *got to how many it read: fewer than
+ * room only where the enumeration ended. Returns the code after the reads. A loop of it over a
+ * few thousand values at a time costs the caller one call for them all. */
+MAXELEM_API int maxelem_read(maxelem_enor* e, int* values, size_t room, size_t* got);
+
 /* 1 once a read found no further value or failed, 0 before; -EINVAL for a null handle, so that
  * a loop on !maxelem_end stops there too. */
 MAXELEM_API int maxelem_end(const maxelem_enor* e);

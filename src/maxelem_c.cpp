@@ -115,6 +115,20 @@ int maxelem_next(maxelem_enor* e) {
   return Read(e, [](maxelem::Enor& en) { en.Next(); });
 }
 
+int maxelem_read(maxelem_enor* e, int* values, size_t room, size_t* got) {
+  if (e == nullptr || values == nullptr || got == nullptr) return -EINVAL;
+  std::size_t n = 0;  // outside the step, so that what was read counts after a throw too
+  const int code = Read(e, [&](maxelem::Enor& en) {
+    for (; n < room; ++n) {
+      en.Next();
+      if (en.End()) break;
+      values[n] = en.Current();
+    }
+  });
+  *got = n;
+  return code;
+}
+
 int maxelem_end(const maxelem_enor* e) {
   if (e == nullptr) return -EINVAL;
   return e->e.End() ? 1 : 0;

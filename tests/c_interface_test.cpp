@@ -78,6 +78,40 @@ Walk WalkOf(maxelem_enor* e) {
   return w;
 }
 
+// The walk of an open handle by maxelem_read, `room` values at a time, closed after it.
+Walk ReadOf(maxelem_enor* e, std::size_t room) {
+  Walk w;
+  std::vector<int> batch(room + 1, -7);
+  int code = 0;
+  for (;;) {
+    std::size_t got = room + 1;
+    code = maxelem_read(e, batch.data(), room, &got);
+    EXPECT_LE(got, room);
+    EXPECT_EQ(batch[room], -7);  // nothing past room
+    w.values.insert(w.values.end(), batch.begin(),
+                    batch.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < room) break;
+    if (room == 0) {
+      ADD_FAILURE() << "room 0 reads nothing and does not end";
+      break;
+    }
+  }
+  EXPECT_EQ(maxelem_end(e), 1);
+  w.code = maxelem_code(e);
+  EXPECT_EQ(code, w.code);
+  if (!w.values.empty()) {
+    int current = 0;
+    EXPECT_EQ(maxelem_current(e, &current), 0);
+    EXPECT_EQ(current, w.values.back());  // the latest value read, as after maxelem_next
+  }
+  EXPECT_EQ(maxelem_line(e, &w.line), 0);
+  const char* message = nullptr;
+  EXPECT_EQ(maxelem_message(e, &message), 0);
+  w.message = message;
+  maxelem_close(e);
+  return w;
+}
+
 // The C++ interface's walk of the same file, its code as C gives it.
 Walk CxxWalkOf(const std::string& file) {
   maxelem::Enor e(file);
@@ -127,6 +161,12 @@ TEST(CInterface, WalksAsTheEnumerator) {
     EXPECT_EQ(got.code, c.code);
     EXPECT_EQ(got.line, c.line);
     EXPECT_EQ(got.message.empty(), c.code == 0);
+    // By maxelem_read, a value at a time, a few, and more than the file holds.
+    for (const std::size_t room : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE("read " + std::to_string(room) + " at a time");
+      ASSERT_EQ(maxelem_open(file.c_str(), &e), 0);
+      EXPECT_EQ(ReadOf(e, room), got);
+    }
   }
 }
 
@@ -207,6 +247,9 @@ TEST(CInterface, NullIsRefused) {
   EXPECT_EQ(maxelem_current(nullptr, &value), -EINVAL);
   EXPECT_EQ(maxelem_line(nullptr, &line), -EINVAL);
   EXPECT_EQ(maxelem_message(nullptr, &message), -EINVAL);
+  std::size_t got = 7;
+  EXPECT_EQ(maxelem_read(nullptr, &value, 1, &got), -EINVAL);
+  EXPECT_EQ(got, 7u);
   EXPECT_EQ(value, 7);
   EXPECT_EQ(line, 7u);
   EXPECT_STREQ(message, "untouched");
@@ -217,12 +260,21 @@ TEST(CInterface, NullIsRefused) {
   EXPECT_EQ(maxelem_current(e, nullptr), -EINVAL);
   EXPECT_EQ(maxelem_line(e, nullptr), -EINVAL);
   EXPECT_EQ(maxelem_message(e, nullptr), -EINVAL);
+  EXPECT_EQ(maxelem_read(e, nullptr, 1, &got), -EINVAL);
+  EXPECT_EQ(maxelem_read(e, &value, 1, nullptr), -EINVAL);
   ASSERT_EQ(maxelem_current(e, &value), 0);
-  EXPECT_EQ(value, 1);  // the refusals changed nothing
+  EXPECT_EQ(value, 1);                             // the refusals changed nothing
+  EXPECT_EQ(maxelem_read(e, &value, 0, &got), 0);  // room for none: reads none
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(maxelem_read(e, &value, 1, &got), 0);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(value, 2);
   maxelem_close(e);
 }
 
-// An allocation that fails anywhere, in the open or in the walk: a code, never an exception
+// An allocation that fails anywhere, in the open or in the walk (by maxelem_next and by
+// maxelem_read, in turn): a code, never an exception
 // (which would end the program at the interface's noexcept). An open that cannot make its
 // handle gives none; a walk ends with memory's code, or with its bad word's once the values
 // before it are out.
@@ -252,12 +304,19 @@ TEST(CInterface, AllocationFailureIsACode) {
     g_left = n;
     const int opened = maxelem_open(file.c_str(), &e);
     int last = opened;
-    if (e != nullptr) {
+    if (e != nullptr && n % 2 == 0) {
       for (last = maxelem_first(e); maxelem_end(e) == 0; last = maxelem_next(e)) {
         int v = 0;
         maxelem_current(e, &v);
         got.push_back(v);
       }
+    } else if (e != nullptr) {  // by maxelem_read, whose values before the failure count
+      std::size_t read = 0;
+      do {
+        got.resize(got.size() + 2);
+        last = maxelem_read(e, got.data() + got.size() - 2, 2, &read);
+        got.resize(got.size() - 2 + read);
+      } while (read == 2);
     }
     g_left = -1;
     if (e == nullptr) {

@@ -1,6 +1,7 @@
 /* walk: a caller of the C interface, in C99. Writes its files in the working folder, walks
- * each and prints what it gave, one line a file; then gives a null handle and null pointers to
- * every function and prints how many refused them. walk.py does the same through ctypes. */
+ * each and prints what it gave, one line a file, after checking that maxelem_read, three values
+ * at a time, gives the same; then gives a null handle and null pointers to every function and
+ * prints how many refused them. walk.py does the same through ctypes. */
 #include <errno.h>
 #include <maxelem/maxelem.h>
 #include <stdint.h>
@@ -43,11 +44,31 @@ static const char* named(int code) {
   }
 }
 
+/* Walks the file `name` by maxelem_read, three values at a time: sets *count and *sum, and
+ * returns the code, or 99 where the calls disagree. */
+static int read_all(const char* name, int* count, long long* sum) {
+  maxelem_enor* e = NULL;
+  int values[3], code;
+  size_t got = 0, i;
+  maxelem_open(name, &e);
+  if (e == NULL) return 99;
+  *count = 0;
+  *sum = 0;
+  do {
+    code = maxelem_read(e, values, 3, &got);
+    for (i = 0; i < got; ++i) *sum += values[i];
+    *count += (int)got;
+  } while (got == 3);
+  if (maxelem_end(e) != 1 || code != maxelem_code(e)) code = 99;
+  maxelem_close(e);
+  return code;
+}
+
 /* Walks the file `name` and prints its line. */
 static int walk(const char* label, const char* name) {
   maxelem_enor* e = NULL;
-  long long sum = 0;
-  int count = 0, value = 0, code, step;
+  long long sum = 0, read_sum = 0;
+  int count = 0, read_count = 0, value = 0, code, step;
   uint64_t line = 0;
   const char* message = NULL;
   const int opened = maxelem_open(name, &e);
@@ -59,7 +80,8 @@ static int walk(const char* label, const char* name) {
   }
   code = maxelem_code(e);
   if (step != code || (opened != 0 && opened != code) || maxelem_line(e, &line) != 0 ||
-      maxelem_message(e, &message) != 0) {
+      maxelem_message(e, &message) != 0 || read_all(name, &read_count, &read_sum) != code ||
+      read_count != count || read_sum != sum) {
     return 1;
   }
   printf("%s: %d values, sum %lld, %s, line %llu, '%s'\n", label, count, sum, named(code),
@@ -78,6 +100,7 @@ int main(void) {
   maxelem_enor* e = NULL;
   int value = 0, refused = 0;
   uint64_t line = 0;
+  size_t got = 0;
   const char* message = NULL;
   size_t i;
   if (write_file(names[0], "5 -3\n12 7\n", 10) || write_file(names[1], "1 2\n3x 4\n", 9) ||
@@ -101,12 +124,15 @@ int main(void) {
   refused += maxelem_code(NULL) == -EINVAL;
   refused += maxelem_line(NULL, &line) == -EINVAL;
   refused += maxelem_message(NULL, &message) == -EINVAL;
+  refused += maxelem_read(NULL, &value, 1, &got) == -EINVAL;
   maxelem_close(NULL);
   if (maxelem_open(names[0], &e) != 0) return 2;
   refused += maxelem_current(e, NULL) == -EINVAL;
   refused += maxelem_line(e, NULL) == -EINVAL;
   refused += maxelem_message(e, NULL) == -EINVAL;
+  refused += maxelem_read(e, NULL, 1, &got) == -EINVAL;
+  refused += maxelem_read(e, &value, 1, NULL) == -EINVAL;
   maxelem_close(e);
-  printf("nulls: %d of 12 refused\n", refused);
+  printf("nulls: %d of 15 refused\n", refused);
   return fflush(stdout) == 0 ? 0 : 2;
 }

@@ -1,7 +1,8 @@
 """walk.py LIBRARY: walk.c's walk through Python's ctypes, over the shared library LIBRARY.
 
-Writes the same files in the working folder, walks each through the C interface and prints
-the same lines as walk.c; then gives a null handle and null pointers to every function."""
+Writes the same files in the working folder, walks each through the C interface, by
+maxelem_next and by maxelem_read, and prints the same lines as walk.c; then gives a null handle
+and null pointers to every function."""
 import ctypes
 import errno
 import sys
@@ -17,6 +18,8 @@ for name, args in {
     "maxelem_code": [Handle],
     "maxelem_line": [Handle, ctypes.POINTER(ctypes.c_uint64)],
     "maxelem_message": [Handle, ctypes.POINTER(ctypes.c_char_p)],
+    "maxelem_read": [Handle, ctypes.POINTER(ctypes.c_int), ctypes.c_size_t,
+                     ctypes.POINTER(ctypes.c_size_t)],
 }.items():
     getattr(lib, name).argtypes = args
     getattr(lib, name).restype = ctypes.c_int
@@ -24,6 +27,21 @@ lib.maxelem_close.argtypes = [Handle]
 lib.maxelem_close.restype = None
 
 NAMED = {0: "clean", 1: "not an integer", 2: "out of range", -errno.ENOENT: "no such file"}
+
+
+def read_all(name):
+    """The values of the file `name` by maxelem_read, three at a time, and the code."""
+    e = Handle()
+    lib.maxelem_open(name.encode(), ctypes.byref(e))
+    values, got, out = (ctypes.c_int * 3)(), ctypes.c_size_t(), []
+    while True:
+        code = lib.maxelem_read(e, values, 3, ctypes.byref(got))
+        out += values[: got.value]
+        if got.value < 3:
+            break
+    assert lib.maxelem_end(e) == 1 and code == lib.maxelem_code(e), name
+    lib.maxelem_close(e)
+    return out, code
 
 
 def walk(label, name):
@@ -43,6 +61,8 @@ def walk(label, name):
     assert step == code and opened in (0, code), f"{name}: the codes disagree"
     assert lib.maxelem_line(e, ctypes.byref(line)) == 0
     assert lib.maxelem_message(e, ctypes.byref(message)) == 0
+    values, read_code = read_all(name)
+    assert (len(values), sum(values), read_code) == (count, total, code), f"{name}: read differs"
     text = message.value.decode()
     print(f"{label}: {count} values, sum {total}, {NAMED.get(code, 'other')}, "
           f"line {line.value}, '{text}'")
@@ -62,7 +82,7 @@ for name, data in files.items():
 for name in [*files, "missing"]:
     walk("outside ASCII" if name.endswith(".txt") else name, name)
 
-e, value = Handle(), ctypes.c_int()
+e, value, got = Handle(), ctypes.c_int(), ctypes.c_size_t()
 line, message = ctypes.c_uint64(), ctypes.c_char_p()
 refused = [
     lib.maxelem_open(None, ctypes.byref(e)) == -errno.EINVAL and e.value is None,
@@ -74,6 +94,7 @@ refused = [
     lib.maxelem_code(None) == -errno.EINVAL,
     lib.maxelem_line(None, ctypes.byref(line)) == -errno.EINVAL,
     lib.maxelem_message(None, ctypes.byref(message)) == -errno.EINVAL,
+    lib.maxelem_read(None, ctypes.byref(value), 1, ctypes.byref(got)) == -errno.EINVAL,
 ]
 lib.maxelem_close(None)
 assert lib.maxelem_open(b"valid", ctypes.byref(e)) == 0
@@ -81,6 +102,8 @@ refused += [
     lib.maxelem_current(e, None) == -errno.EINVAL,
     lib.maxelem_line(e, None) == -errno.EINVAL,
     lib.maxelem_message(e, None) == -errno.EINVAL,
+    lib.maxelem_read(e, None, 1, ctypes.byref(got)) == -errno.EINVAL,
+    lib.maxelem_read(e, ctypes.byref(value), 1, None) == -errno.EINVAL,
 ]
 lib.maxelem_close(e)
-print(f"nulls: {sum(refused)} of 12 refused")
+print(f"nulls: {sum(refused)} of 15 refused")
