@@ -68,8 +68,9 @@ walks a file's whitespace-separated 32-bit integers with First, Next,
 Current and End, and gets the reason of a failure from Error, Code and
 Line. UTF-8 and UTF-16 files with a byte-order mark are read, in blocks,
 so memory stays the same whatever the file's size. Position-independent,
-it links into programs and shared objects. With a CMake package
-(maxelem::maxelem) and a pkg-config file (maxelem).")
+it links into programs and shared objects. C and other languages have
+the same operations in the C99 header <maxelem/maxelem.h>. With a CMake
+package (maxelem::maxelem) and a pkg-config file (maxelem).")
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends: from the libraries the program links (dpkg-shlibdeps, Debian package dpkg-dev).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
