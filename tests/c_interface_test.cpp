@@ -42,6 +42,15 @@ OUT_OF_LINE void* operator new(std::size_t n) {
 }
 OUT_OF_LINE void operator delete(void* p) noexcept { std::free(p); }
 OUT_OF_LINE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The handle's form, which a sanitizer's runtime would otherwise take for its own.
+OUT_OF_LINE void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(n);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+OUT_OF_LINE void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
