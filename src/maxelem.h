@@ -14,7 +14,7 @@
  * for a word; the system's error as a negative errno (-ENOENT for a missing file, -ENOMEM when
  * memory ran out, -EIO for a read error without a number), and -EINVAL for a null handle or
  * pointer, which every function refuses. No function throws, prints or ends the program.
- * C99; the same rules, messages and speed as the C++ interface, <maxelem/enor.h>. */
+ * C99; the same rules, codes, messages and lines as the C++ interface, <maxelem/enor.h>. */
 #ifndef MAXELEM_MAXELEM_H
 #define MAXELEM_MAXELEM_H
 
