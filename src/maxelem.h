@@ -1,5 +1,5 @@
 /* maxelem's enumerator for C and every language that calls C (ctypes, cffi, Rust, Go): the
- * whitespace-separated 32-bit integers of a file, one at a time.
+ * whitespace-separated 32-bit integers of a file, or of text in memory, one at a time.
  *
  *   maxelem_enor* e;
  *   maxelem_open("in.txt", &e);
@@ -42,6 +42,12 @@ enum {
  * whenever one could be made, to be closed in any case; NULL, with -ENOMEM or -EINVAL, when
  * none could (and with -EILSEQ on Windows for a name that is not UTF-8). */
 MAXELEM_API int maxelem_open(const char* name, maxelem_enor** out);
+
+/* The same for the `size` bytes at `data`, read in place, with no copy: they are the caller's,
+ * and must stay as they are until the enumeration is closed. `name` stands for them in
+ * messages. Returns 0, or -ENOMEM or -EINVAL with no handle. */
+MAXELEM_API int maxelem_open_memory(const char* data, size_t size, const char* name,
+                                    maxelem_enor** out);
 
 #ifdef _WIN32
 /* The same as maxelem_open for a name in Windows' own wide form. */

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>  // std::nothrow, std::bad_alloc
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #endif
 
 #include "enor.h"
+#include "exceptions.h"
 
 static_assert(MAXELEM_NOT_AN_INTEGER == static_cast<int>(maxelem::errc::not_an_integer));
 static_assert(MAXELEM_OUT_OF_RANGE == static_cast<int>(maxelem::errc::out_of_range));
@@ -35,9 +37,10 @@ int CodeOf(const std::error_code& code) noexcept {
 
 // Runs f, giving what it returns, or the code of what it threw: memory's for an allocation, a
 // read error for anything else (a caller's stream of the C++ interface cannot reach here).
+// Without exceptions the enumerator itself ends with memory's code, and f is run as it is.
 template <class F>
 int Guarded(F f) noexcept {
-#if defined(__cpp_exceptions) || defined(_CPPUNWIND)
+#if MAXELEM_EXCEPTIONS
   try {
     return f();
   } catch (const std::bad_alloc&) {
@@ -96,6 +99,13 @@ int maxelem_open(const char* name, maxelem_enor** out) {
 #else
   return Open(out, [&] { return maxelem::Enor(std::string(name)); });
 #endif
+}
+
+int maxelem_open_memory(const char* data, size_t size, const char* name, maxelem_enor** out) {
+  if (out == nullptr) return -EINVAL;
+  *out = nullptr;
+  if (data == nullptr || name == nullptr) return -EINVAL;
+  return Open(out, [&] { return maxelem::Enor(std::string_view(data, size), std::string(name)); });
 }
 
 #ifdef _WIN32

@@ -170,6 +170,9 @@ TEST(CInterface, WalksAsTheEnumerator) {
     EXPECT_EQ(got.code, c.code);
     EXPECT_EQ(got.line, c.line);
     EXPECT_EQ(got.message.empty(), c.code == 0);
+    // The same bytes from memory, named as the file is: the same walk.
+    ASSERT_EQ(maxelem_open_memory(c.bytes.data(), c.bytes.size(), file.c_str(), &e), 0);
+    EXPECT_EQ(WalkOf(e), got);
     // By maxelem_read, a value at a time, a few, and more than the file holds.
     for (const std::size_t room : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
       SCOPED_TRACE("read " + std::to_string(room) + " at a time");
@@ -243,6 +246,11 @@ TEST(CInterface, NullIsRefused) {
   EXPECT_EQ(maxelem_open(nullptr, &e), -EINVAL);
   EXPECT_EQ(e, nullptr);
   EXPECT_EQ(maxelem_open(file.c_str(), nullptr), -EINVAL);
+  e = reinterpret_cast<maxelem_enor*>(&e);
+  EXPECT_EQ(maxelem_open_memory(nullptr, 0, "text", &e), -EINVAL);
+  EXPECT_EQ(e, nullptr);
+  EXPECT_EQ(maxelem_open_memory("1", 1, nullptr, &e), -EINVAL);
+  EXPECT_EQ(maxelem_open_memory("1", 1, "text", nullptr), -EINVAL);
 #ifdef _WIN32
   EXPECT_EQ(maxelem_open_wide(nullptr, &e), -EINVAL);
 #endif

@@ -90,6 +90,27 @@ static int walk(const char* label, const char* name) {
   return 0;
 }
 
+/* Walks `text` in memory, named "text", and prints its line. */
+static int memory(const char* text) {
+  maxelem_enor* e = NULL;
+  long long sum = 0;
+  int count = 0, value = 0, code;
+  uint64_t line = 0;
+  const char* message = NULL;
+  if (maxelem_open_memory(text, strlen(text), "text", &e) != 0) return 1;
+  for (maxelem_first(e); !maxelem_end(e); maxelem_next(e)) {
+    if (maxelem_current(e, &value) != 0) return 1;
+    sum += value;
+    ++count;
+  }
+  code = maxelem_code(e);
+  if (maxelem_line(e, &line) != 0 || maxelem_message(e, &message) != 0) return 1;
+  printf("memory: %d values, sum %lld, %s, line %llu, '%s'\n", count, sum, named(code),
+         (unsigned long long)line, message);
+  maxelem_close(e);
+  return 0;
+}
+
 int main(void) {
   static const char utf16[] =
       "\xff\xfe"
@@ -115,8 +136,15 @@ int main(void) {
       return 2;
     }
   }
+  if (memory("1 2\n3x 4\n") != 0) {
+    fprintf(stderr, "walk: memory: the codes disagree\n");
+    return 2;
+  }
   refused += maxelem_open(NULL, &e) == -EINVAL && e == NULL;
   refused += maxelem_open(names[0], NULL) == -EINVAL;
+  refused += maxelem_open_memory(NULL, 0, "text", &e) == -EINVAL && e == NULL;
+  refused += maxelem_open_memory("1", 1, NULL, &e) == -EINVAL && e == NULL;
+  refused += maxelem_open_memory("1", 1, "text", NULL) == -EINVAL;
   refused += maxelem_first(NULL) == -EINVAL;
   refused += maxelem_next(NULL) == -EINVAL;
   refused += maxelem_end(NULL) == -EINVAL;
@@ -133,6 +161,6 @@ int main(void) {
   refused += maxelem_read(e, NULL, 1, &got) == -EINVAL;
   refused += maxelem_read(e, &value, 1, NULL) == -EINVAL;
   maxelem_close(e);
-  printf("nulls: %d of 15 refused\n", refused);
+  printf("nulls: %d of 18 refused\n", refused);
   return fflush(stdout) == 0 ? 0 : 2;
 }

@@ -11,6 +11,8 @@ lib = ctypes.CDLL(sys.argv[1])
 Handle = ctypes.c_void_p
 for name, args in {
     "maxelem_open": [ctypes.c_char_p, ctypes.POINTER(Handle)],
+    "maxelem_open_memory": [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p,
+                            ctypes.POINTER(Handle)],
     "maxelem_first": [Handle],
     "maxelem_next": [Handle],
     "maxelem_end": [Handle],
@@ -44,10 +46,13 @@ def read_all(name):
     return out, code
 
 
-def walk(label, name):
-    """Walks the file `name` through the C interface and prints its line."""
+def walk(label, name, text=None):
+    """Walks the file `name`, or `text` in memory named so, and prints its line."""
     e = Handle()
-    opened = lib.maxelem_open(name.encode(), ctypes.byref(e))
+    if text is None:
+        opened = lib.maxelem_open(name.encode(), ctypes.byref(e))
+    else:
+        opened = lib.maxelem_open_memory(text, len(text), name.encode(), ctypes.byref(e))
     assert e.value is not None, f"{name}: no handle"
     value, count, total = ctypes.c_int(), 0, 0
     step = lib.maxelem_first(e)
@@ -61,8 +66,9 @@ def walk(label, name):
     assert step == code and opened in (0, code), f"{name}: the codes disagree"
     assert lib.maxelem_line(e, ctypes.byref(line)) == 0
     assert lib.maxelem_message(e, ctypes.byref(message)) == 0
-    values, read_code = read_all(name)
-    assert (len(values), sum(values), read_code) == (count, total, code), f"{name}: read differs"
+    if text is None:
+        values, read_code = read_all(name)
+        assert (len(values), sum(values), read_code) == (count, total, code), name
     text = message.value.decode()
     print(f"{label}: {count} values, sum {total}, {NAMED.get(code, 'other')}, "
           f"line {line.value}, '{text}'")
@@ -81,12 +87,16 @@ for name, data in files.items():
         f.write(data)
 for name in [*files, "missing"]:
     walk("outside ASCII" if name.endswith(".txt") else name, name)
+walk("memory", "text", b"1 2\n3x 4\n")
 
 e, value, got = Handle(), ctypes.c_int(), ctypes.c_size_t()
 line, message = ctypes.c_uint64(), ctypes.c_char_p()
 refused = [
     lib.maxelem_open(None, ctypes.byref(e)) == -errno.EINVAL and e.value is None,
     lib.maxelem_open(b"valid", None) == -errno.EINVAL,
+    lib.maxelem_open_memory(None, 0, b"text", ctypes.byref(e)) == -errno.EINVAL and not e.value,
+    lib.maxelem_open_memory(b"1", 1, None, ctypes.byref(e)) == -errno.EINVAL and not e.value,
+    lib.maxelem_open_memory(b"1", 1, b"text", None) == -errno.EINVAL,
     lib.maxelem_first(None) == -errno.EINVAL,
     lib.maxelem_next(None) == -errno.EINVAL,
     lib.maxelem_end(None) == -errno.EINVAL,
@@ -106,4 +116,4 @@ refused += [
     lib.maxelem_read(e, ctypes.byref(value), 1, None) == -errno.EINVAL,
 ]
 lib.maxelem_close(e)
-print(f"nulls: {sum(refused)} of 15 refused")
+print(f"nulls: {sum(refused)} of 18 refused")
