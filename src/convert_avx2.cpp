@@ -60,6 +60,15 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_
   return q;
 }
 
+// The lengths of the eight words whose edges are at q, in the order 0, 1, 4, 5, 2, 3, 6, 7.
+MAXELEM_AVX2 __m256i LengthsOfEight(const std::uint32_t* q) {
+  const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+  const __m256 e1 =
+      _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
+  return _mm256_sub_epi32(_mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0xDD)),
+                          _mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0x88)));
+}
+
 // Eight words a round, as ShortsByFour with 256-bit vectors. The low 128-bit lane takes words 0,
 // 1, 4 and 5, the high one 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives
 // their ends; a permute puts the values back in order before the one store.
@@ -76,11 +85,7 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32
                                          3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0);
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   for (; end - q >= 16; q += 16) {
-    const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
-    const __m256 e1 =
-        _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
-    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0xDD)),
-                                       _mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0x88)));
+    const __m256i n = LengthsOfEight(q);
     if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(n, four)) != 0) break;
     std::int32_t w[8];
     for (std::size_t i = 0; i < 8; ++i) std::memcpy(&w[i], p + q[2 * i + 1] - 4, 4);
@@ -129,11 +134,7 @@ MAXELEM_AVX2 const std::uint32_t* EightsByEight(const char* p, const std::uint32
                                          3, 2, 1, 0, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
   for (; end - q >= 16; q += 16) {
-    const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
-    const __m256 e1 =
-        _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
-    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0xDD)),
-                                       _mm256_castps_si256(_mm256_shuffle_ps(e0, e1, 0x88)));
+    const __m256i n = LengthsOfEight(q);
     if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(n, eight)) != 0) break;
     // Words 0 to 3 in x's lanes, 4 to 7 in y's; a byte is its word's when its place is below the
     // length.
