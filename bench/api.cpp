@@ -23,6 +23,9 @@ constexpr int kMapFlags = MAP_PRIVATE;
 #endif
 #endif
 
+#include <maxelem/maxelem.h>
+#include <maxelem/values.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +33,6 @@ constexpr int kMapFlags = MAP_PRIVATE;
 #include <iterator>
 #include <string>
 #include <string_view>
-
-#include "maxelem.h"
-#include "values.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 // (pagecache.h), and bench/read.cpp's read loop takes its turn with the kernels, so that its
 // rate shows the state that they read the file in.
 //   maxelem_kernels [FILE [RUNS [FLOOR]]]     default in.txt, 11 runs; FLOOR in seconds
+#include <maxelem/enor.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "enor.h"
 #include "pagecache.h"
 #include "scan.h"
 

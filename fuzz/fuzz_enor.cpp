@@ -9,6 +9,7 @@
 // group, and an odd block splits UTF-16 code units; and with the program's groups of 1024 bytes in
 // blocks of 2053, -DMAXELEM_BLOCK=2053, so that the loops run to their full bounds (a group's line
 // feeds, a group's words) on inputs of a few KiB.
+#include <maxelem/enor.h>
 #include <unistd.h>  // getpid, for a file name of this process's own
 
 #include <cstdint>
@@ -20,9 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../src/enor.h"
-#include "../src/scan.h"
 #include "reference.h"
+#include "scan.h"
 
 using namespace maxelem;  // the library's names, as the fuzz target uses them
 

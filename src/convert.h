@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arch.h"
 #include "bytes.h"
-#include "x86.h"
 
 namespace maxelem::convert {
 

@@ -4,7 +4,7 @@
 // the wider loop becomes the block's. So a file of short numbers takes the cheapest loop
 // throughout, and one long word among many short ones costs a round of the wide loop, not the
 // rest of its block. Compiled in each converter's file with its instructions
-// (MAXELEM_CONVERT_TARGET), as isa.h says, so that the loops inline.
+// (MAXELEM_CONVERT_TARGET), as x86/features.h says, so that the loops inline.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Enor: the hot loop that decodes a group of words at a time, the byte-at-a-time reader for what
 // that loop leaves, the line count, the messages and their codes.
-#include "enor.h"
+#include <maxelem/enor.h>
 
 #include <algorithm>  // std::min
 #include <array>

@@ -1,7 +1,7 @@
 // maxelem: reports the largest integer in the file in.txt of the working directory.
-#include <iostream>
+#include <maxelem/enor.h>
 
-#include "enor.h"
+#include <iostream>
 
 int main() {
   const char* const filename = "in.txt";

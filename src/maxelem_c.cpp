@@ -1,5 +1,7 @@
 // The C interface: each function over an Enor, with every exception caught and turned into a
 // code, and every null handle or pointer refused, so that nothing but a code crosses into C.
+#include <maxelem/maxelem.h>
+
 #include <cerrno>
 #include <new>  // std::nothrow, std::bad_alloc
 #include <string>
@@ -7,14 +9,13 @@
 #include <system_error>
 #include <utility>
 
-#include "maxelem.h"
-
 #ifdef _WIN32
 #include <filesystem>
 #include <string_view>
 #endif
 
-#include "enor.h"
+#include <maxelem/enor.h>
+
 #include "exceptions.h"
 
 static_assert(MAXELEM_NOT_AN_INTEGER == static_cast<int>(maxelem::errc::not_an_integer));

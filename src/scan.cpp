@@ -4,9 +4,9 @@
 
 #include <iterator>  // std::size
 
-#include "isa.h"
 #include "load.h"
 #include "scan_edges.h"
+#include "x86/features.h"
 
 #if defined(MAXELEM_X86) && defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>  // __cpuid, __cpuidex, _xgetbv

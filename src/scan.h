@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <span>
 
+#include "arch.h"
 #include "bytes.h"
 #include "convert.h"
 #include "utf16.h"
-#include "x86.h"
 
 namespace maxelem::scan {
 
@@ -78,8 +78,8 @@ Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx512(const char* p, std::size_t limit, std::uint32_t* edges);
 #endif
-/// The AVX-512 kernel compiled against SIMDe, in the test and fuzz builds (avx512.h): in its own
-/// shape, and in the 32-bit build's (MAXELEM_EMULATED_KERNEL32, for 64-bit targets).
+/// The AVX-512 kernel compiled against SIMDe, in the test and fuzz builds (avx512/target.h): in its
+/// own shape, and in the 32-bit build's (MAXELEM_EMULATED_KERNEL32, for 64-bit targets).
 Found Avx512Emulated(const char* p, std::size_t limit, std::uint32_t* edges);
 Found Avx512Emulated32(const char* p, std::size_t limit, std::uint32_t* edges);
 

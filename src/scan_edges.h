@@ -1,5 +1,5 @@
 // What every kernel does once it has classified its bytes: from masks to word edges. Compiled in
-// each kernel's file with its instructions (MAXELEM_EDGES_TARGET), as isa.h says.
+// each kernel's file with its instructions (MAXELEM_EDGES_TARGET), as x86/features.h says.
 #pragma once
 
 #include <algorithm>  // std::min

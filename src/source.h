@@ -2,6 +2,8 @@
 // callers see only its declaration in enor.h.
 #pragma once
 
+#include <maxelem/enor.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,6 @@
 #include <system_error>
 
 #include "blocks.h"
-#include "enor.h"
 #include "exceptions.h"
 #include "scan.h"
 

@@ -20,7 +20,8 @@ using AsciiFn = std::size_t (*)(const char* in, std::size_t n, char* out, bool b
 std::size_t Portable(const char* in, std::size_t n, char* out, bool big);
 /// 32 units at a time in 256-bit vectors, then Portable.
 std::size_t Avx2(const char* in, std::size_t n, char* out, bool big);
-/// 64 units at a time in 512-bit vectors, then Portable; and the same against SIMDe (avx512.h).
+/// 64 units at a time in 512-bit vectors, then Portable; and the same against SIMDe
+/// (avx512/target.h).
 std::size_t Avx512(const char* in, std::size_t n, char* out, bool big);
 std::size_t Avx512Emulated(const char* in, std::size_t n, char* out, bool big);
 

@@ -2,6 +2,8 @@
 // pointers refused, and allocations that fail turned into codes (its own operator new, so a
 // binary of its own).
 #include <gtest/gtest.h>
+#include <maxelem/enor.h>
+#include <maxelem/maxelem.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "enor.h"
-#include "maxelem.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;  // "...\0..."s, bytes with zeros

@@ -1,6 +1,6 @@
 // A view of an enumerator local to a function, returned from it: the view outlives what it refers
 // to. Compiled alone by a test, which passes when the compiler warns of it.
-#include "values.h"
+#include <maxelem/values.h>
 
 maxelem::Values Dangling() {
   maxelem::Enor e("in.txt");

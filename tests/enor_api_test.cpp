@@ -1,6 +1,7 @@
 // The enumerator as a library's caller uses it: codes and lines of its failures, file names in
 // its messages, moves, enumerators in a vector, and misuse that must stay defined.
 #include <gtest/gtest.h>
+#include <maxelem/enor.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -14,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "enor.h"
 #include "source.h"  // enor::kBlock
 #include "temp_dir.h"
 

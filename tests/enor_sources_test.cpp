@@ -9,6 +9,9 @@
 #include <unistd.h>    // read, write, close
 #endif
 
+#include <maxelem/enor.h>
+#include <maxelem/values.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -30,11 +33,9 @@
 #include <thread>
 #include <vector>
 
-#include "enor.h"
 #include "source.h"  // enor::kBlock
 #include "temp_dir.h"
 #include "utf16_text.h"
-#include "values.h"
 
 using maxelem::Enor;
 using namespace std::string_literals;  // "...\0..."s, bytes with zeros

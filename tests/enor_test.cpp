@@ -1,7 +1,6 @@
 // The enumerator: values, endings, messages and line numbers, each file read with every kernel.
-#include "enor.h"
-
 #include <gtest/gtest.h>
+#include <maxelem/enor.h>
 
 #include <algorithm>  // std::count
 #include <cerrno>

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "isa.h"
+#include "x86/features.h"
 
 using namespace maxelem;  // the library's names, as these tests use them
 
@@ -150,8 +150,8 @@ TEST(Scan, FeaturesAsTheSystemReportsThem) {
 #endif
 
 // The native kernels, best last, each with the flags by which Linux reports what it needs:
-// written out again rather than taken from the table and isa.h, so that a fault in a row, in a
-// list or in the check of a list shows.
+// written out again rather than taken from the table and x86/features.h, so that a fault in a row,
+// in a list or in the check of a list shows.
 struct Needs {
   std::string_view kernel;
   std::vector<std::string> flags;

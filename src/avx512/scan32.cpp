@@ -1,15 +1,15 @@
-// The AVX-512 kernel of 32-bit builds, as scan_avx512.cpp's but with a chunk's masks kept in the
+// The AVX-512 kernel of 32-bit builds, as avx512/scan.cpp's but with a chunk's masks kept in the
 // mask registers: there a 64-bit mask takes two general registers, and GCC moves such masks
 // through memory, each store and load waiting for the last. So the edge rule takes no shift with
 // a carry: the whitespace before each byte is that of the 64 bytes from one before the chunk, by
 // a second load and lookup. Only the counts of bits go to general registers.
-#include "avx512.h"
+#include "avx512/target.h"
 #include "scan.h"
 
 #if defined(MAXELEM_AVX512_NAME) && defined(MAXELEM_MASK_REGISTERS)
 #include <cstring>  // std::memcpy
 
-#include "scan_avx512.h"
+#include "avx512/scan_shared.h"
 
 namespace maxelem::scan {
 namespace {
@@ -58,7 +58,7 @@ MAXELEM_AVX512 std::uint64_t InMask(std::uint64_t x) {
 
 constexpr std::uint64_t kTop64 = std::uint64_t{1} << 63;
 
-// The classes of 64 bytes by one byte permute of kClassTable, as in scan_avx512.cpp, with three
+// The classes of 64 bytes by one byte permute of kClassTable, as in avx512/scan.cpp, with three
 // vectors held: the table, the clamp (kLookupEnd, which is the digits' bit too) and the signs'
 // bit. Whitespace is the classes' top bit, moved into a mask with no constant.
 static_assert(static_cast<unsigned char>(kDigitBit) == kLookupEnd && kSpaceBit == 0x80);

@@ -1,11 +1,12 @@
 // The AVX-512 kernel of 64-bit builds: a 64-byte chunk per step, every byte's classes by one
 // lookup, each class's mask straight into a mask register, and each chunk's edges stored by one
 // compress of their places, with no loop over bits.
-#include "avx512.h"
 #include "scan.h"
 
+#include "avx512/target.h"
+
 #if defined(MAXELEM_AVX512_NAME) && !defined(MAXELEM_MASK_REGISTERS)
-#include "scan_avx512.h"
+#include "avx512/scan_shared.h"
 
 namespace maxelem::scan {
 namespace {

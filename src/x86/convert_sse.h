@@ -1,6 +1,7 @@
 // What the vector converters do one word at a time, in 128-bit vectors (SSE4.1, in both their
 // targets): a word's value, the loop for words that their rounds leave, and the loop for words of
-// any length. Compiled in each vector converter's file (MAXELEM_CONVERT_TARGET), as isa.h says.
+// any length. Compiled in each vector converter's file (MAXELEM_CONVERT_TARGET), as x86/features.h
+// says.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 #include "convert.h"
 
 #ifdef MAXELEM_SIMDE
-#include "avx512_emulated.h"  // SIMDe's portable intrinsics, as the includer's
+#include "avx512/emulated.h"  // SIMDe's portable intrinsics, as the includer's
 #else
 #include <immintrin.h>
 #endif

@@ -4,11 +4,11 @@
 // and in the SIMDe build only), and MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
-#include "isa.h"
-#include "x86.h"
+#include "arch.h"
+#include "x86/features.h"
 
 #if defined(MAXELEM_SIMDE)
-#include "avx512_emulated.h"  // SIMDe, and what its version lacks
+#include "avx512/emulated.h"  // SIMDe, and what its version lacks
 #define MAXELEM_AVX512
 #ifdef MAXELEM_MASK_REGISTERS  // the 32-bit build's kernel, in the test builds for 64-bit targets
 #define MAXELEM_AVX512_NAME Avx512Emulated32
@@ -35,7 +35,7 @@
 #define MAXELEM_AVX512_NAME Avx512
 #endif
 
-// The kernel's shape: 32-bit processors take scan_avx512_32.cpp's, 64-bit ones scan_avx512.cpp's.
+// The kernel's shape: 32-bit processors take scan32.cpp's, 64-bit ones scan.cpp's.
 // Test and fuzz builds for 64-bit processors compile both, emulated (MAXELEM_MASK_REGISTERS set by
 // CMake for the 32-bit one), so that every run tests both.
 #if !defined(MAXELEM_MASK_REGISTERS) && defined(MAXELEM_X86) && !defined(MAXELEM_X86_64)

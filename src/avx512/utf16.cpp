@@ -1,9 +1,10 @@
 // UTF-16's runs of ASCII with AVX-512: 64 code units a round, tested in two 512-bit vectors and
 // their low bytes gathered by one two-vector byte permute (VBMI).
+#include "utf16.h"
+
 #include <array>
 
-#include "avx512.h"
-#include "utf16.h"
+#include "avx512/target.h"
 
 #ifdef MAXELEM_AVX512_NAME
 namespace maxelem::utf16 {

@@ -1,7 +1,8 @@
 // The converter for processors with AVX2: each word's bytes in a vector lane of their own, the
 // digits combined by multiply-adds, eight or four words at a time where they allow it.
 #include "convert.h"
-#include "isa.h"
+
+#include "x86/features.h"
 
 #ifdef MAXELEM_X86
 #include <immintrin.h>
@@ -16,7 +17,7 @@
 #endif
 #define MAXELEM_CONVERT_TARGET MAXELEM_AVX2
 #include "convert_ladder.h"
-#include "convert_sse.h"
+#include "x86/convert_sse.h"
 
 namespace maxelem::convert {
 

@@ -1,6 +1,6 @@
-// What the AVX-512 kernel's two shapes (avx512.h) share: the classes of a chunk's bytes, the sum
-// of the line feeds counted in a vector, and the compress that stores a chunk's edges. Included
-// by their two files alone, after avx512.h and scan.h; internal linkage, as isa.h says.
+// What the AVX-512 kernel's two shapes (avx512/target.h) share: the classes of a chunk's bytes, the
+// sum of the line feeds counted in a vector, and the compress that stores a chunk's edges. Included
+// by their two files alone, after target.h and scan.h; internal linkage, as x86/features.h says.
 #pragma once
 
 #include <bit>  // std::countr_zero, std::popcount

@@ -1,7 +1,8 @@
 // The AVX2 kernel: 32 bytes per compare, and tzcnt and popcnt for the edges, or on dense text a
 // table.
-#include "isa.h"
 #include "scan.h"
+
+#include "x86/features.h"
 
 #ifdef MAXELEM_X86
 #include <immintrin.h>
@@ -115,8 +116,8 @@ MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) 
   const __m256i line_feed = _mm256_set1_epi8(bytes::kLineFeed);
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
-  // Line feeds are counted in the vectors, as the AVX-512 kernels do (scan_avx512.h's Sum, two
-  // vectors a chunk here), and those past where the words end taken off once at the end.
+  // Line feeds are counted in the vectors, as the AVX-512 kernels do (avx512/scan_shared.h's Sum,
+  // two vectors a chunk here), and those past where the words end taken off once at the end.
   static_assert(2 * kGroup / 64 < 256, "a byte lane counts a group's line feeds");
   __m256i feeds = _mm256_setzero_si256();
   const char* const text = p;

@@ -1,14 +1,15 @@
 // The converter for processors with AVX-512: eight words a round, four to a 512-bit vector, one
 // 128-bit lane each, their lengths from the edges in one vector, the masks of their bytes by
 // compares into mask registers, signs and range checks in the vectors, and one store for the
-// eight. Built as avx512.h says.
-#include "avx512.h"
+// eight. Built as avx512/target.h says.
 #include "convert.h"
+
+#include "avx512/target.h"
 
 #ifdef MAXELEM_AVX512_NAME
 #define MAXELEM_CONVERT_TARGET MAXELEM_AVX512
 #include "convert_ladder.h"
-#include "convert_sse.h"
+#include "x86/convert_sse.h"
 
 namespace maxelem::convert {
 

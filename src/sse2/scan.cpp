@@ -1,6 +1,7 @@
 // The SSE2 kernel: 16 bytes per compare.
-#include "isa.h"
 #include "scan.h"
+
+#include "x86/features.h"
 
 #ifdef MAXELEM_X86
 #include <emmintrin.h>

@@ -1,8 +1,9 @@
 // UTF-16's runs of ASCII with AVX2: 32 code units a round, tested in two 256-bit vectors and
 // packed to bytes.
-#include "isa.h"
 #include "utf16.h"
-#include "x86.h"
+
+#include "arch.h"
+#include "x86/features.h"
 
 #ifdef MAXELEM_X86
 #include <immintrin.h>
