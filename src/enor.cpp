@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <cstdlib>  // std::abort
 #include <cstring>  // std::memcpy, std::strcmp
-#include <new>      // std::bad_alloc
+#include <filesystem>
+#include <new>  // std::bad_alloc
 #include <span>
 #include <system_error>  // std::generic_category, for the system's reason
 #include <utility>
@@ -194,83 +195,79 @@ const std::error_category& v2::category() noexcept {
 
 const int Enor::kNone = 0;
 
-// What the file's open gave, with errno as it left it.
-void Enor::Source::Opened(int errnum) {
-  if (file.is_open()) {
-    in = &file;
-  } else {
-    FailFile("cannot open file", errnum);
-  }
-}
-
-// Opens the file by either form of its name. Binary, since in text mode the Windows runtime
-// ends the data at a Ctrl-Z byte and drops the rest of the file unseen. Text mode would change
-// nothing else: CR is whitespace anyway.
-Enor::Source::Source(const std::string& filename)
-    : name(Shown(filename)),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole, maxelem::scan::Active().ascii),
-      kernel(maxelem::scan::Active()) {
-  errno = 0;
-  file.open(filename, std::ios::binary);
-  Opened(errno);
-}
-
-Enor::Source::Source(const std::filesystem::path& path)
-    : name(Shown(Utf8(path))),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kWhole, maxelem::scan::Active().ascii),
-      kernel(maxelem::scan::Active()) {
-  errno = 0;
-  file.open(path, std::ios::binary);
-  Opened(errno);
-}
-
-// A stream that failed before is not read: what it holds from there is unknown, and taking it
-// for the end would report a failure as a clean end. What has arrived of it is read, so that a
-// pipe's, a socket's or a terminal's values come out as they arrive.
-Enor::Source::Source(std::istream& stream, const std::string& shown)
-    : name(Shown(shown)),
-      blocks(std::in_place, enor::kBlock, Blocks::Mode::kArrived, maxelem::scan::Active().ascii),
-      kernel(maxelem::scan::Active()) {
-  if (stream.fail()) {
-    FailFile("read error", 0);
-  } else {
-    in = &stream;
-  }
-}
-
-// The caller's text: UTF-8 (after its mark, if any) in place; UTF-16, which must be turned into
-// UTF-8 anyway, through a stream over it, as any stream's.
-Enor::Source::Source(std::string_view t, const std::string& shown)
+template <class Way>
+Enor::Source::Source(const std::string& shown, const Way& way)
     : name(Shown(shown)), kernel(maxelem::scan::Active()) {
-  if (t.size() >= 2 && (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF")) {
-    blocks.emplace(enor::kBlock, Blocks::Mode::kWhole, kernel.ascii);
-    in = &text_in.emplace(&text_buf.emplace(t));
-    return;
-  }
-  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
-  in_place = true;
-  text = text_first = t.data();
-  text_end = t.data() + t.size();
+  way(*this);
 }
 
-// A new source's enumeration. Without exceptions, a source that could not be allocated is null:
-// the enumerator then has NoRoom's, ended with the code of memory.
-Enor::Opened Enor::Source::Made(Source* s) noexcept {
+// Without exceptions, a source that could not be allocated is null: the enumerator then has
+// NoRoom's, ended with the code of memory.
+template <class Way>
+Enor::Opened Enor::Source::Start(const std::string& shown, const Way& way) {
+  Source* s = new Source(shown, way);
 #if !MAXELEM_EXCEPTIONS
   if (s == nullptr) s = NoRoom();
 #endif
   return {s, &s->akt};
 }
 
-Enor::Opened Enor::Open(const std::string& filename) { return Source::Made(new Source(filename)); }
+void Enor::Source::ReadStream(std::istream& stream, Blocks::Mode mode) {
+  blocks.emplace(enor::kBlock, mode, kernel.ascii);
+  in = &stream;
+}
+
+// The caller's text in UTF-8, after its mark if any: read in place (RefillInPlace).
+void Enor::Source::ReadInPlace(std::string_view t) {
+  if (t.substr(0, 3) == "\xEF\xBB\xBF") t.remove_prefix(3);
+  in_place = true;
+  text = text_first = t.data();
+  text_end = t.data() + t.size();
+}
+
+// Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
+// rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
+template <class Name>
+void Enor::Source::OpenFile(const Name& n) {
+  errno = 0;
+  file.open(n, std::ios::binary);
+  if (file.is_open()) {
+    ReadStream(file, Blocks::Mode::kWhole);
+  } else {
+    FailFile("cannot open file", errno);
+  }
+}
+
+// The ways in, each its own piece to the common start.
+Enor::Opened Enor::Open(const std::string& filename) {
+  return Source::Start(filename, [&](Source& s) { s.OpenFile(filename); });
+}
 Enor::Opened Enor::OpenPath(const PathChar* name, std::size_t size) {
-  return Source::Made(new Source(std::filesystem::path(std::basic_string<PathChar>(name, size))));
+  const std::filesystem::path path(std::basic_string<PathChar>(name, size));
+  return Source::Start(Utf8(path), [&](Source& s) { s.OpenFile(path); });
 }
+// A stream that failed before is not read: what it holds from there is unknown, and taking it
+// for the end would report a failure as a clean end. What has arrived of it is read, so that a
+// pipe's, a socket's or a terminal's values come out as they arrive.
 Enor::Opened Enor::Open(std::istream& in, const std::string& name) {
-  return Source::Made(new Source(in, name));
+  return Source::Start(name, [&](Source& s) {
+    if (in.fail()) {
+      s.FailFile("read error", 0);
+    } else {
+      s.ReadStream(in, Blocks::Mode::kArrived);
+    }
+  });
 }
+// The caller's text: UTF-16, which must be turned into UTF-8 anyway, through a stream over it,
+// as any stream's; UTF-8 in place.
 Enor::Opened Enor::Open(std::string_view text, const std::string& name) {
-  return Source::Made(new Source(text, name));
+  return Source::Start(name, [&](Source& s) {
+    if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
+      s.ReadStream(s.text_in.emplace(&s.text_buf.emplace(text)), Blocks::Mode::kWhole);
+    } else {
+      s.ReadInPlace(text);
+    }
+  });
 }
 
 #if MAXELEM_EXCEPTIONS
@@ -304,13 +301,12 @@ Enor::Step Enor::Advance(Source* s, const int* at) {
 // The source of every enumerator whose own could not be allocated: ended, with the code and
 // message of memory, which need no allocation, and never written.
 Enor::Source* Enor::Source::NoRoom() noexcept {
-  static Source none(kNoRoom);
+  static Source none({}, [](Source& s) {
+    s.end = true;
+    s.err = "out of memory";
+    s.code = std::make_error_code(std::errc::not_enough_memory);
+  });
   return &none;
-}
-
-Enor::Source::Source(NoRoomTag) noexcept
-    : end(true), err("out of memory"), kernel(maxelem::scan::Active()) {
-  code = std::make_error_code(std::errc::not_enough_memory);
 }
 #endif
 

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>  // std::abort
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <new>  // std::nothrow
@@ -53,18 +52,22 @@ struct Enor::Source {
   static constexpr std::size_t kBatch = scan::kGroup / 2;
   static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in every two bytes");
 
-  explicit Source(const std::string& filename);
-  explicit Source(const std::filesystem::path& path);
-  Source(std::istream& stream, const std::string& shown);
-  Source(std::string_view text, const std::string& shown);
-  static Enor::Opened Made(Source* s) noexcept;
+  // Every way in starts here, with the name that messages show; `way`, the way's own piece, then
+  // gives the source what it reads: a stream (ReadStream), the caller's text (ReadInPlace), or
+  // nothing, and why (FailFile). Each Open in enor.cpp is one way in.
+  template <class Way>
+  static Enor::Opened Start(const std::string& shown, const Way& way);
+  template <class Way>
+  Source(const std::string& shown, const Way& way);
+  template <class Name>
+  void OpenFile(const Name& name);  // a file by either form of its name
+  void ReadStream(std::istream& stream, Blocks::Mode mode);
+  void ReadInPlace(std::string_view t);
 #if !MAXELEM_EXCEPTIONS
   // Without exceptions, an allocation that fails gives null, and no source is constructed.
   static void* operator new(std::size_t n) noexcept { return ::operator new(n, std::nothrow); }
   static void operator delete(void* p) noexcept { ::operator delete(p); }
   static Source* NoRoom() noexcept;
-  enum NoRoomTag { kNoRoom };
-  explicit Source(NoRoomTag) noexcept;
 #endif
   // Where Decode stopped, besides the values it decoded: with more of the block's text to take,
   // at a word that it leaves to ReadWord (p is at it), or at the end of the block's text.
@@ -81,7 +84,6 @@ struct Enor::Source {
   void ReadWord();
   void Fail(std::uint64_t at, errc why, std::string_view head, bool more);
   void FailFile(const char* what, int errnum);
-  void Opened(int errnum);  // after the file's open, by either form of its name
 #if MAXELEM_EXCEPTIONS
   // Ends the enumeration at an exception, which Rethrow throws again: with the code and the
   // line of a word's failure if one was being reported, else with `why` and `what`.
