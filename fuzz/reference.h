@@ -119,8 +119,8 @@ inline std::string Utf8FromUtf16(std::string_view bytes, bool big) {
   return s;
 }
 
-// Reads `text`, the whole content of the file `name`: UTF-16 after a UTF-16 byte-order mark, LE
-// (FF FE) or BE (FE FF); otherwise bytes, after a UTF-8 byte-order mark if there is one.
+// Reads `text`, the whole of what is named `name` in messages: UTF-16 after a UTF-16 byte-order
+// mark, LE (FF FE) or BE (FE FF); otherwise bytes, after a UTF-8 byte-order mark if there is one.
 inline Outcome Read(std::string_view text, const std::string& name) {
   if (text.substr(0, 2) == "\xFF\xFE") return ReadWords(Utf8FromUtf16(text.substr(2), false), name);
   if (text.substr(0, 2) == "\xFE\xFF") return ReadWords(Utf8FromUtf16(text.substr(2), true), name);
