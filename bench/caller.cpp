@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   }
   const std::uint64_t count = std::strtoull(argv[1], nullptr, 10);
   const std::uint64_t per = std::strtoull(argv[2], nullptr, 10);
-  if (count == 0 || per == 0 || per > caller::kMost) {
-    std::cerr << "maxelem_caller: COUNT must be at least 1, PER 1 to " << caller::kMost << '\n';
+  if (count == 0 || per == 0 || per > caller::kBatch) {
+    std::cerr << "maxelem_caller: COUNT must be at least 1, PER 1 to " << caller::kBatch << '\n';
     return 2;
   }
   // main's loop, as it is.

@@ -6,7 +6,10 @@
 
 namespace caller {
 
-inline constexpr std::size_t kMost = 512;  // values in a batch at most, as Enor decodes ahead
+// Values in a batch at most: a copy of the enumerator's maxelem::enor::kBatch in the program's
+// build (src/source.h), which this benchmark cannot see; tests/enor_test.cpp checks that they
+// agree.
+inline constexpr std::size_t kBatch = 512;
 
 struct Source;
 struct Step {

@@ -8,7 +8,7 @@
 namespace caller {
 
 struct Source {
-  std::array<int, kMost + 1> vals{};  // vals[0]: before the first value, and the last once ended
+  std::array<int, kBatch + 1> vals{};  // vals[0]: before the first value, and the last once ended
   std::uint64_t left = 0;
   std::uint64_t per = 0;
 };

@@ -42,16 +42,17 @@ inline constexpr std::size_t kBlock = MAXELEM_BLOCK;
 inline constexpr std::size_t kBlock = std::size_t{1} << 16;
 #endif
 static_assert(kBlock >= Blocks::kLeast, "Blocks reads no smaller blocks");
+
+/// Values decoded from one group of scanned text. A word that the converters take ends inside its
+/// group, at the whitespace after it, so each takes two of its bytes at least: the room holds a
+/// group full of one-digit words, each after one blank ("1 1 1 ..."). bench/caller.h copies it,
+/// as the tests check.
+inline constexpr std::size_t kBatch = scan::kGroup / 2;
+static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in every two bytes");
 }  // namespace enor
 
 // All but the step, on the heap, by the step's rule in enor.h.
 struct Enor::Source {
-  // Values decoded from one group of scanned text. A word that the converters take ends inside
-  // its group, at the whitespace after it, so each takes two of its bytes at least: the room holds
-  // a group full of one-digit words, each after one blank ("1 1 1 ...").
-  static constexpr std::size_t kBatch = scan::kGroup / 2;
-  static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in every two bytes");
-
   // Every way in starts here, with the name that messages show; `way`, the way's own piece, then
   // gives the source what it reads: a stream (ReadStream), the caller's text (ReadInPlace), or
   // nothing, and why (FailFile). Each Open in enor.cpp is one way in.
@@ -153,7 +154,7 @@ struct Enor::Source {
   } lines;
 
   // Values decoded ahead, handed out by Next.
-  std::array<int, kBatch> vals{};
+  std::array<int, enor::kBatch> vals{};
 };
 
 }  // namespace maxelem

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "../bench/caller.h"  // the benchmark's copy of the batch
 #include "bounds.h"
 #include "reference.h"
 #include "source.h"  // enor::kBlock
@@ -23,6 +24,9 @@
 #include "utf16_text.h"
 
 using namespace maxelem;  // the library's names, as these tests use them
+
+static_assert(caller::kBatch == enor::kBatch,
+              "bench/caller.h's loop takes batches of the enumerator's size at most");
 
 namespace {
 
