@@ -212,6 +212,7 @@ Enor::Opened Enor::Source::Start(const std::string& shown, const Way& way) {
   return {s, &s->akt};
 }
 
+// A stream, read a block at a time as `mode` says.
 void Enor::Source::ReadStream(std::istream& stream, Blocks::Mode mode) {
   blocks.emplace(enor::kBlock, mode, kernel.ascii);
   in = &stream;
@@ -238,7 +239,7 @@ void Enor::Source::OpenFile(const Name& n) {
   }
 }
 
-// The ways in, each its own piece to the common start.
+// The ways in: each is Start with its own piece, how its bytes are got.
 Enor::Opened Enor::Open(const std::string& filename) {
   return Source::Start(filename, [&](Source& s) { s.OpenFile(filename); });
 }
