@@ -72,6 +72,15 @@ std::string Utf8(const std::filesystem::path& file) {
 #endif
 }
 
+// Opens `file` by either form of its name, with errno 0 unless the open set it. Binary, since in
+// text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the rest of the file
+// unseen. Text mode would change nothing else: CR is whitespace anyway.
+template <class Name>
+void OpenBinary(std::ifstream& file, const Name& name) {
+  errno = 0;
+  file.open(name, std::ios::binary);
+}
+
 // n in decimal. Not std::to_string, whose table GCC makes a unique symbol (STB_GNU_UNIQUE), which
 // would keep a shared object that links the library loaded after dlclose.
 std::string Decimal(std::uint64_t n) {
@@ -226,26 +235,28 @@ void Enor::Source::ReadInPlace(std::string_view t) {
   text_end = t.data() + t.size();
 }
 
-// Binary, since in text mode the Windows runtime ends the data at a Ctrl-Z byte and drops the
-// rest of the file unseen. Text mode would change nothing else: CR is whitespace anyway.
-template <class Name>
-void Enor::Source::OpenFile(const Name& n) {
-  errno = 0;
-  file.open(n, std::ios::binary);
+// A file that the source opened, or, if it could not, why: the open's errno.
+void Enor::Source::ReadFile(int errnum) {
   if (file.is_open()) {
     ReadStream(file, Blocks::Mode::kWhole);
   } else {
-    FailFile("cannot open file", errno);
+    FailFile("cannot open file", errnum);
   }
 }
 
 // The ways in: each is Start with its own piece, how its bytes are got.
 Enor::Opened Enor::Open(const std::string& filename) {
-  return Source::Start(filename, [&](Source& s) { s.OpenFile(filename); });
+  return Source::Start(filename, [&](Source& s) {
+    OpenBinary(s.file, filename);
+    s.ReadFile(errno);
+  });
 }
 Enor::Opened Enor::OpenPath(const PathChar* name, std::size_t size) {
   const std::filesystem::path path(std::basic_string<PathChar>(name, size));
-  return Source::Start(Utf8(path), [&](Source& s) { s.OpenFile(path); });
+  return Source::Start(Utf8(path), [&](Source& s) {
+    OpenBinary(s.file, path);
+    s.ReadFile(errno);
+  });
 }
 // A stream that failed before is not read: what it holds from there is unknown, and taking it
 // for the end would report a failure as a clean end. What has arrived of it is read, so that a

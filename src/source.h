@@ -54,14 +54,14 @@ static_assert(2 * kBatch >= scan::kGroup, "the values' room holds one word in ev
 // All but the step, on the heap, by the step's rule in enor.h.
 struct Enor::Source {
   // Every way in starts here, with the name that messages show; `way`, the way's own piece, then
-  // gives the source what it reads: a stream (ReadStream), the caller's text (ReadInPlace), or
-  // nothing, and why (FailFile). Each Open in enor.cpp is one way in.
+  // gives the source what it reads: a file it opened (ReadFile), a stream (ReadStream), the
+  // caller's text (ReadInPlace), or nothing, and why (FailFile). Each Open in enor.cpp is one way
+  // in.
   template <class Way>
   static Enor::Opened Start(const std::string& shown, const Way& way);
   template <class Way>
   Source(const std::string& shown, const Way& way);
-  template <class Name>
-  void OpenFile(const Name& name);  // a file by either form of its name
+  void ReadFile(int errnum);
   void ReadStream(std::istream& stream, Blocks::Mode mode);
   void ReadInPlace(std::string_view t);
 #if !MAXELEM_EXCEPTIONS
