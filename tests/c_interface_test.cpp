@@ -15,33 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "failing_new.h"
 #include "temp_dir.h"
 
 using namespace std::string_literals;  // "...\0..."s, bytes with zeros
 
-// Allocations fail from the given one on while armed.
-namespace {
-long g_left = -1;  // allocations left before the failing one; -1: not armed
-long g_made = 0;   // allocations made while counting
-}  // namespace
-
-#if defined(__GNUC__)
-#define OUT_OF_LINE __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define OUT_OF_LINE __declspec(noinline)
-#else
-#define OUT_OF_LINE
-#endif
-
-OUT_OF_LINE void* operator new(std::size_t n) {
-  if (g_left == 0) throw std::bad_alloc();
-  if (g_left > 0) --g_left;
-  ++g_made;
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-OUT_OF_LINE void operator delete(void* p) noexcept { std::free(p); }
-OUT_OF_LINE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 // The handle's form, which a sanitizer's runtime would otherwise take for its own.
 OUT_OF_LINE void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   try {
