@@ -8,10 +8,6 @@
 #include "scan_edges.h"
 #include "x86/features.h"
 
-#if defined(MAXELEM_X86) && defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>  // __cpuid, __cpuidex, _xgetbv
-#endif
-
 namespace maxelem::scan {
 namespace {
 
@@ -118,87 +114,3 @@ const Kernel& Active() { return Chosen(); }
 void Use(const Kernel& k) { Chosen() = k; }
 
 }  // namespace maxelem::scan
-
-namespace maxelem::isa {
-
-#ifdef MAXELEM_X86
-#if defined(_MSC_VER) && !defined(__clang__)
-// Each feature's bit in cpuid (leaf 1's edx and ecx, leaf 7's ebx and ecx), and whether the
-// system saves the registers it uses: XCR0 bits 1 and 2 for the 256-bit ones (with AVX), 5 to 7
-// too for the opmask and the 512-bit ones.
-bool Supported(unsigned needs) {
-  if (needs == 0) return true;
-  int r[4];
-  __cpuid(r, 0);
-  const int leaves = r[0];
-  __cpuid(r, 1);
-  unsigned words[4] = {static_cast<unsigned>(r[3]), static_cast<unsigned>(r[2]), 0, 0};
-  if (leaves >= 7) {
-    __cpuidex(r, 7, 0);
-    words[2] = static_cast<unsigned>(r[1]);
-    words[3] = static_cast<unsigned>(r[2]);
-  }
-  const bool osxsave = ((words[1] >> 27) & 1) != 0;
-  const unsigned long long xcr0 = osxsave ? _xgetbv(0) : 0;
-  const bool ymm = (xcr0 & 6) == 6 && ((words[1] >> 28) & 1) != 0;
-  const bool zmm = (xcr0 & 0xE6) == 0xE6;
-  struct Bit {
-    Feature feature;
-    unsigned word;
-    unsigned bit;
-    bool saved;
-  };
-  const Bit bits[] = {{kSse2, 0, 26, true},     {kPopcnt, 1, 23, true},  {kBmi, 2, 3, true},
-                      {kBmi2, 2, 8, true},      {kAvx2, 2, 5, ymm},      {kAvx512F, 2, 16, zmm},
-                      {kAvx512Bw, 2, 30, zmm},  {kAvx512Vl, 2, 31, zmm}, {kAvx512Vbmi, 3, 1, zmm},
-                      {kAvx512Vbmi2, 3, 6, zmm}};
-  static_assert(sizeof bits / sizeof bits[0] == std::size(kNames), "a cpuid bit for each feature");
-  for (const Bit& b : bits) {
-    if ((needs & b.feature) != 0 && !(((words[b.word] >> b.bit) & 1) != 0 && b.saved)) return false;
-  }
-  return true;
-}
-#else
-namespace {
-// GCC's and Clang's run-time checks, which ask xgetbv whether the system saves the registers that
-// the AVX2 and AVX-512 features use (libgcc and compiler-rt both do). They give int with GCC and
-// bool with Clang.
-bool Has(Feature f) {
-  switch (f) {
-    case kSse2:
-      return static_cast<bool>(__builtin_cpu_supports("sse2"));
-    case kPopcnt:
-      return static_cast<bool>(__builtin_cpu_supports("popcnt"));
-    case kBmi:
-      return static_cast<bool>(__builtin_cpu_supports("bmi"));
-    case kBmi2:
-      return static_cast<bool>(__builtin_cpu_supports("bmi2"));
-    case kAvx2:
-      return static_cast<bool>(__builtin_cpu_supports("avx2"));
-    case kAvx512F:
-      return static_cast<bool>(__builtin_cpu_supports("avx512f"));
-    case kAvx512Bw:
-      return static_cast<bool>(__builtin_cpu_supports("avx512bw"));
-    case kAvx512Vl:
-      return static_cast<bool>(__builtin_cpu_supports("avx512vl"));
-    case kAvx512Vbmi:
-      return static_cast<bool>(__builtin_cpu_supports("avx512vbmi"));
-    case kAvx512Vbmi2:
-      return static_cast<bool>(__builtin_cpu_supports("avx512vbmi2"));
-  }
-  return false;
-}
-}  // namespace
-
-bool Supported(unsigned needs) {
-  for (const Named& n : kNames) {
-    if ((needs & n.feature) != 0 && !Has(n.feature)) return false;
-  }
-  return true;
-}
-#endif
-#else
-bool Supported(unsigned needs) { return needs == 0; }
-#endif
-
-}  // namespace maxelem::isa

@@ -141,10 +141,11 @@ TEST(Scan, FeaturesAsTheSystemReportsThem) {
   if (flags.empty()) GTEST_SKIP() << "no /proc/cpuinfo flags on this system";
   const std::map<std::string_view, std::string> kLinuxName = {{"bmi", "bmi1"},
                                                               {"avx512vbmi2", "avx512_vbmi2"}};
-  for (const isa::Named& n : isa::kNames) {
-    const auto other = kLinuxName.find(n.name);
-    const std::string flag = other != kLinuxName.end() ? other->second : std::string(n.name);
-    EXPECT_EQ(isa::Supported(n.feature), flags.count(flag) != 0) << n.name;
+  for (std::size_t row = 0; row < std::size(isa::kFeatures); ++row) {
+    const std::string_view name = isa::kFeatures[row].name;
+    const auto other = kLinuxName.find(name);
+    const std::string flag = other != kLinuxName.end() ? other->second : std::string(name);
+    EXPECT_EQ(isa::Supported(isa::BitOf(row)), flags.count(flag) != 0) << name;
   }
 }
 #endif

@@ -10,12 +10,7 @@
 #include <array>
 #include <cstring>  // std::memcpy
 
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX2 __attribute__((target(MAXELEM_AVX2_FEATURES)))
-#else
-#define MAXELEM_AVX2
-#endif
-#define MAXELEM_CONVERT_TARGET MAXELEM_AVX2
+#define MAXELEM_CONVERT_TARGET MAXELEM_AVX2_TARGET
 #include "convert_ladder.h"
 #include "x86/convert_sse.h"
 
@@ -26,8 +21,8 @@ namespace {
 // Four words a round while all are at most 4 bytes, the common case: each word's 4 bytes in a lane
 // of their own, so that one set of steps converts all four, signs included; after ShortsByEight,
 // for a group's last words and a round of eight that holds a longer word.
-MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
-                                               const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2_TARGET const std::uint32_t* ShortsByFour(const char* p, const std::uint32_t* q,
+                                                      const std::uint32_t* end, int*& values) {
   const __m128i zero = _mm_set1_epi8(bytes::kZero);
   const __m128i minus = _mm_set1_epi8(bytes::kMinus);
   const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
@@ -62,7 +57,7 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByFour(const char* p, const std::uint32_
 }
 
 // The lengths of the eight words whose edges are at q, in the order 0, 1, 4, 5, 2, 3, 6, 7.
-MAXELEM_AVX2 __m256i LengthsOfEight(const std::uint32_t* q) {
+MAXELEM_AVX2_TARGET __m256i LengthsOfEight(const std::uint32_t* q) {
   const __m256 e0 = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
   const __m256 e1 =
       _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8)));
@@ -73,8 +68,8 @@ MAXELEM_AVX2 __m256i LengthsOfEight(const std::uint32_t* q) {
 // Eight words a round, as ShortsByFour with 256-bit vectors. The low 128-bit lane takes words 0,
 // 1, 4 and 5, the high one 2, 3, 6 and 7, the order in which a 256-bit shuffle of the edges gives
 // their ends; a permute puts the values back in order before the one store.
-MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
-                                                const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2_TARGET const std::uint32_t* ShortsByEight(const char* p, const std::uint32_t* q,
+                                                       const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8(bytes::kZero);
   const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -104,12 +99,12 @@ MAXELEM_AVX2 const std::uint32_t* ShortsByEight(const char* p, const std::uint32
 }
 
 // The 8 bytes at s, in the low half of a vector.
-MAXELEM_AVX2 __m128i Eight(const char* s) {
+MAXELEM_AVX2_TARGET __m128i Eight(const char* s) {
   return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
 }
 
 // The 8 bytes at each of a, b, c and d, in the 64-bit lanes of a vector in that order.
-MAXELEM_AVX2 __m256i Quads(const char* a, const char* b, const char* c, const char* d) {
+MAXELEM_AVX2_TARGET __m256i Quads(const char* a, const char* b, const char* c, const char* d) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(Eight(a), Eight(b))),
                                  _mm_unpacklo_epi64(Eight(c), Eight(d)), 1);
 }
@@ -117,8 +112,8 @@ MAXELEM_AVX2 __m256i Quads(const char* a, const char* b, const char* c, const ch
 // Eight words a round while all are at most 8 bytes: each word's last 8 bytes in a 64-bit lane,
 // four to a vector, so that one set of steps converts all eight, signs included. The lengths in
 // the order of ShortsByEight's, 0, 1, 4, 5 and 2, 3, 6, 7, which the eights come out in too.
-MAXELEM_AVX2 const std::uint32_t* EightsByEight(const char* p, const std::uint32_t* q,
-                                                const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2_TARGET const std::uint32_t* EightsByEight(const char* p, const std::uint32_t* q,
+                                                       const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8(bytes::kZero);
   const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -161,7 +156,7 @@ MAXELEM_AVX2 const std::uint32_t* EightsByEight(const char* p, const std::uint32
 }
 
 // The 16 bytes at a and those at b, as the low and the high half of a vector.
-MAXELEM_AVX2 __m256i Both(const void* a, const void* b) {
+MAXELEM_AVX2_TARGET __m256i Both(const void* a, const void* b) {
   return _mm256_inserti128_si256(
       _mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(a))),
       _mm_loadu_si128(static_cast<const __m128i*>(b)), 1);
@@ -187,8 +182,8 @@ inline constexpr auto kDigitMasks32 = [] {
 // and range checks included. For 32, the 16 bytes before each word's last 16 must hold no digit
 // but 0.
 template <unsigned kMost>
-MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
-                                         const std::uint32_t* end, int*& values) {
+MAXELEM_AVX2_TARGET const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
+                                                const std::uint32_t* end, int*& values) {
   const __m256i zero = _mm256_set1_epi8(bytes::kZero);
   const __m256i minus = _mm256_set1_epi8(bytes::kMinus);
   const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
@@ -279,8 +274,8 @@ MAXELEM_AVX2 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
 struct Loops {
   static constexpr std::ptrdiff_t kRound = 4;
   template <unsigned kMost>
-  MAXELEM_AVX2 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
-                                              const std::uint32_t* end, int*& values) {
+  MAXELEM_AVX2_TARGET static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
+                                                     const std::uint32_t* end, int*& values) {
     if constexpr (kMost == 4) {
       return Take<4>(p, ShortsByFour(p, ShortsByEight(p, q, end, values), end, values), end,
                      values);
@@ -296,8 +291,8 @@ struct Loops {
 
 }  // namespace
 
-MAXELEM_AVX2 std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
-                              int* values, unsigned& widest) {
+MAXELEM_AVX2_TARGET std::size_t Avx2(const char* p, const std::uint32_t* edges, std::size_t words,
+                                     int* values, unsigned& widest) {
   return ByLength<Loops>(p, edges, words, values, widest);
 }
 

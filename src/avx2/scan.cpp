@@ -10,19 +10,14 @@
 #include <array>
 #include <cstring>  // std::memcpy
 
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX2 __attribute__((target(MAXELEM_AVX2_FEATURES)))
-#else
-#define MAXELEM_AVX2
-#endif
-#define MAXELEM_EDGES_TARGET MAXELEM_AVX2
+#define MAXELEM_EDGES_TARGET MAXELEM_AVX2_TARGET
 #include "scan_edges.h"
 
 namespace maxelem::scan {
 namespace {
 
 // Bytes in [lo, lo + n), as in the SSE2 kernel.
-MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
+MAXELEM_AVX2_TARGET __m256i InRange(__m256i v, char lo, char n) {
   const __m256i x = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - lo)));
   return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + n)), x);
 }
@@ -31,7 +26,7 @@ MAXELEM_AVX2 __m256i InRange(__m256i v, char lo, char n) {
 // hold. For the signs, one lookup and compare rather than a compare with each sign and their
 // union: one constant vector rather than two, which the 32-bit build's eight registers feel.
 template <std::size_t N>
-MAXELEM_AVX2 __m256i InSet(__m256i table, __m256i v, const std::array<char, N>& apart) {
+MAXELEM_AVX2_TARGET __m256i InSet(__m256i table, __m256i v, const std::array<char, N>& apart) {
   __m256i m = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v);
   for (const char c : apart) m = _mm256_or_si256(m, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c)));
   return m;
@@ -50,11 +45,12 @@ constexpr auto kSignsTwice = Twice(bytes::kSignsByLowBits);
 // each half as soon as it is made, since GCC builds a 64-bit mask from two there through SSE moves
 // and inserts and a copy on the stack. 64-bit builds join them into one 64-bit store: two 32-bit
 // stores a mask there took seq -w's output 0.95 times as fast. Unused in 64-bit builds.
-[[maybe_unused]] MAXELEM_AVX2 void StoreHalf(std::uint64_t& m, std::size_t h, std::uint32_t half) {
+[[maybe_unused]] MAXELEM_AVX2_TARGET void StoreHalf(std::uint64_t& m, std::size_t h,
+                                                    std::uint32_t half) {
   std::memcpy(reinterpret_cast<unsigned char*>(&m) + sizeof half * h, &half, sizeof half);
 }
 
-MAXELEM_AVX2 std::uint32_t MoveMask(__m256i m) {
+MAXELEM_AVX2_TARGET std::uint32_t MoveMask(__m256i m) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
 }
 
@@ -76,7 +72,7 @@ constexpr auto kBitPlaces = [] {
 // tzcnt, as an intrinsic rather than std::countr_zero, whose result for 0 lets the compiler
 // turn the rounds of stores into branches on the mask running out.
 struct RoundsByTzcnt {
-  MAXELEM_AVX2 static unsigned Of(Register x) {
+  MAXELEM_AVX2_TARGET static unsigned Of(Register x) {
 #ifdef MAXELEM_X86_64
     return static_cast<unsigned>(_tzcnt_u64(x));
 #else
@@ -92,8 +88,8 @@ struct RoundsByTzcnt {
 // of the mask (16 KiB) rather than one for all (2 KiB) saves each step an add.
 static_assert(kEdgeRoom >= kGroup + 8, "the table store writes up to 8 past a group's edges");
 struct ByteTable {
-  MAXELEM_AVX2 static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
-                                           std::uint32_t* out) {
+  MAXELEM_AVX2_TARGET static std::uint32_t* Store(std::uint64_t bits, std::uint32_t at,
+                                                  std::uint32_t* out) {
     unsigned char bytes[8];
     std::memcpy(bytes, &bits, sizeof bytes);  // the mask's bytes, lowest first on x86
     const __m256i base = _mm256_set1_epi32(static_cast<int>(at));
@@ -110,7 +106,7 @@ struct ByteTable {
 
 }  // namespace
 
-MAXELEM_AVX2 Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_AVX2_TARGET Found Avx2(const char* p, std::size_t limit, std::uint32_t* edges) {
   const __m256i spaces = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSpacesTwice.data()));
   const __m256i signs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kSignsTwice.data()));
   const __m256i line_feed = _mm256_set1_epi8(bytes::kLineFeed);

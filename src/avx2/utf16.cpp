@@ -8,12 +8,6 @@
 #ifdef MAXELEM_X86
 #include <immintrin.h>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX2 __attribute__((target(MAXELEM_AVX2_FEATURES)))
-#else
-#define MAXELEM_AVX2
-#endif
-
 namespace maxelem::utf16 {
 
 namespace {
@@ -23,7 +17,7 @@ namespace {
 // in BE, which a shift moves down; packing with saturation then keeps it as it is, and the
 // permute puts the two vectors' halves, which the pack interleaves, back in order.
 template <bool kBig>
-MAXELEM_AVX2 std::size_t Rounds(const char* in, std::size_t n, char* out) {
+MAXELEM_AVX2_TARGET std::size_t Rounds(const char* in, std::size_t n, char* out) {
   const __m256i ascii = _mm256_set1_epi16(static_cast<short>(kBig ? 0x80FF : 0xFF80));
   std::size_t units = 0;
   for (; n - 2 * units >= 64; units += 32) {
@@ -44,7 +38,7 @@ MAXELEM_AVX2 std::size_t Rounds(const char* in, std::size_t n, char* out) {
 
 // Rounds of 32 units are groups of four, so Portable goes on from where they stop as it would
 // have from the start.
-MAXELEM_AVX2 std::size_t Avx2(const char* in, std::size_t n, char* out, bool big) {
+MAXELEM_AVX2_TARGET std::size_t Avx2(const char* in, std::size_t n, char* out, bool big) {
   const std::size_t units = big ? Rounds<true>(in, n, out) : Rounds<false>(in, n, out);
   return units + Portable(in + 2 * units, n - 2 * units, out + units, big);
 }

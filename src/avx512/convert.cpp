@@ -7,7 +7,7 @@
 #include "avx512/target.h"
 
 #ifdef MAXELEM_AVX512_NAME
-#define MAXELEM_CONVERT_TARGET MAXELEM_AVX512
+#define MAXELEM_CONVERT_TARGET MAXELEM_AVX512_TARGET
 #include "convert_ladder.h"
 #include "x86/convert_sse.h"
 
@@ -16,7 +16,7 @@ namespace maxelem::convert {
 namespace {
 
 // The 16 bytes before each of the four ends, one to a 128-bit lane, the first in the lowest.
-MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const char* d) {
+MAXELEM_AVX512_TARGET __m512i Lanes(const char* a, const char* b, const char* c, const char* d) {
   __m512i v = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a - 16)));
   v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b - 16)), 1);
   v = _mm512_inserti32x4(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 16)), 2);
@@ -28,8 +28,8 @@ MAXELEM_AVX512 __m512i Lanes(const char* a, const char* b, const char* c, const 
 // digits leaves the values in order. A word's bytes by one compare of the places with the lengths,
 // into a mask that zeroes the others as kZero is taken off.
 template <unsigned kMost>
-MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
-                                           const std::uint32_t* end, int*& values) {
+MAXELEM_AVX512_TARGET const std::uint32_t* Rounds(const char* p, const std::uint32_t* q,
+                                                  const std::uint32_t* end, int*& values) {
   __m512i zero = _mm512_set1_epi8(bytes::kZero);
   const __m512i minus = _mm512_set1_epi8(bytes::kMinus);
   const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
@@ -159,8 +159,8 @@ MAXELEM_AVX512 const std::uint32_t* Rounds(const char* p, const std::uint32_t* q
 // Sixteen words a round while all are at most 4 bytes and span at most 128, each in a 32-bit
 // lane: two 64-byte loads of the text from 4 bytes before the first word's end, and one byte
 // permute takes each word's last 4 bytes into its lane, rather than a load and insert for each.
-MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::uint32_t* q,
-                                                    const std::uint32_t* end, int*& values) {
+MAXELEM_AVX512_TARGET const std::uint32_t* ShortsBySixteen(const char* p, const std::uint32_t* q,
+                                                           const std::uint32_t* end, int*& values) {
   const __m512i evens =
       _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
@@ -214,8 +214,8 @@ MAXELEM_AVX512 const std::uint32_t* ShortsBySixteen(const char* p, const std::ui
 struct Loops {
   static constexpr std::ptrdiff_t kRound = 8;
   template <unsigned kMost>
-  MAXELEM_AVX512 static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
-                                                const std::uint32_t* end, int*& values) {
+  MAXELEM_AVX512_TARGET static const std::uint32_t* Up(const char* p, const std::uint32_t* q,
+                                                       const std::uint32_t* end, int*& values) {
     if constexpr (kMost == 4) {
       return Take<4>(p, Rounds<4>(p, ShortsBySixteen(p, q, end, values), end, values), end, values);
     } else if constexpr (kMost == 32) {
@@ -228,8 +228,9 @@ struct Loops {
 
 }  // namespace
 
-MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
-                                               std::size_t words, int* values, unsigned& widest) {
+MAXELEM_AVX512_TARGET std::size_t MAXELEM_AVX512_NAME(const char* p, const std::uint32_t* edges,
+                                                      std::size_t words, int* values,
+                                                      unsigned& widest) {
   return ByLength<Loops>(p, edges, words, values, widest);
 }
 

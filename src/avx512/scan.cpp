@@ -19,11 +19,11 @@ struct Classify {
   __m512i space;
   __m512i digit;
   __m512i sign;
-  MAXELEM_AVX512 __m512i Of(__m512i v) const {
+  MAXELEM_AVX512_TARGET __m512i Of(__m512i v) const {
     return _mm512_permutexvar_epi8(_mm512_min_epu8(v, top), table);
   }
   // The classes, and the masks that the edge rule takes, of the 64 bytes at p.
-  MAXELEM_AVX512 Masks operator()(const char* p, __m512i& classes) const {
+  MAXELEM_AVX512_TARGET Masks operator()(const char* p, __m512i& classes) const {
     const __m512i v = _mm512_loadu_si512(p);
     classes = Of(v);
     return {Outside(_mm512_test_epi8_mask(classes, space), v, kSpacesOutside),
@@ -32,7 +32,7 @@ struct Classify {
   }
 };
 
-MAXELEM_AVX512 Classify Classes() {
+MAXELEM_AVX512_TARGET Classify Classes() {
   return {_mm512_loadu_si512(kClassTable.bytes), _mm512_set1_epi8(kLookupEnd),
           _mm512_set1_epi8(static_cast<std::int8_t>(kSpaceBit)), _mm512_set1_epi8(kDigitBit),
           _mm512_set1_epi8(kSignBit)};
@@ -41,10 +41,10 @@ MAXELEM_AVX512 Classify Classes() {
 // The compress's count of edges, and each quarter of the places widened to 32 bits by one byte
 // permute, which takes its quarter and zeroes the bytes above the low one under a constant mask.
 struct CompressOps {
-  MAXELEM_AVX512 static unsigned PopCount(std::uint64_t bits) {
+  MAXELEM_AVX512_TARGET static unsigned PopCount(std::uint64_t bits) {
     return static_cast<unsigned>(std::popcount(bits));
   }
-  MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
+  MAXELEM_AVX512_TARGET static __m512i Quarter(__m512i places, std::size_t j) {
     const __m512i pick = _mm512_add_epi32(_mm512_loadu_si512(kPlaces.lanes),
                                           _mm512_set1_epi32(static_cast<int>(16 * j)));
     return _mm512_maskz_permutexvar_epi8(0x1111111111111111, pick, places);
@@ -63,7 +63,8 @@ struct Walk {
 
   // The edges of the chunk at c, whose masks are m, once its line feeds are in `feeds`, all of
   // them: those past a bad word's start are taken off `lines`.
-  MAXELEM_AVX512 bool Chunk(const char* c, const Masks& m, std::uint64_t next, std::uint64_t text) {
+  MAXELEM_AVX512_TARGET bool Chunk(const char* c, const Masks& m, std::uint64_t next,
+                                   std::uint64_t text) {
     base = _mm512_add_epi32(base, _mm512_set1_epi32(64));
     const ChunkEdges e = EdgesOf(m, next, text, carry);
     if (e.bad != 0) {  // as in Edges
@@ -77,14 +78,15 @@ struct Walk {
     store(e.edges, places, base);
     return true;
   }
-  MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
+  MAXELEM_AVX512_TARGET std::size_t Counted() const { return lines + Sum(feeds); }
 };
 
 }  // namespace
 
 // Each chunk is classified one step ahead of its edges, whose signs need the next chunk's first
 // digit; the last chunk, with no chunk after it and its text up to the limit, is done on its own.
-MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_AVX512_TARGET Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit,
+                                                std::uint32_t* edges) {
   const Classify classify = Classes();
   const std::size_t n = (limit + 63) / 64;
   Walk walk{{edges}};

@@ -36,14 +36,14 @@ constexpr Widen kWiden = [] {
 // by one vpmovzxbd or a permute of the places and zeros, with no mask, which would be built in
 // memory.
 struct CompressOps {
-  MAXELEM_AVX512 static unsigned PopCount(std::uint64_t k) {
+  MAXELEM_AVX512_TARGET static unsigned PopCount(std::uint64_t k) {
     std::uint64_t m;
     _store_mask64(&m, k);
     std::uint32_t halves[2];
     std::memcpy(halves, &m, sizeof halves);
     return static_cast<unsigned>(std::popcount(halves[0]) + std::popcount(halves[1]));
   }
-  MAXELEM_AVX512 static __m512i Quarter(__m512i places, std::size_t j) {
+  MAXELEM_AVX512_TARGET static __m512i Quarter(__m512i places, std::size_t j) {
     return j == 0 ? _mm512_cvtepu8_epi32(_mm512_castsi512_si128(places))
                   : _mm512_permutex2var_epi8(places, _mm512_load_si512(kWiden.rows[j]),
                                              _mm512_setzero_si512());
@@ -51,7 +51,7 @@ struct CompressOps {
 };
 
 // A mask of 64 bits from general registers into a mask register: its halves, joined there.
-MAXELEM_AVX512 std::uint64_t InMask(std::uint64_t x) {
+MAXELEM_AVX512_TARGET std::uint64_t InMask(std::uint64_t x) {
   return _kunpackd_mask64(_cvtu32_mask32(static_cast<std::uint32_t>(x >> 32)),
                           _cvtu32_mask32(static_cast<std::uint32_t>(x)));
 }
@@ -66,16 +66,16 @@ struct Lookup {
   __m512i table;
   __m512i top;
   __m512i sign;
-  MAXELEM_AVX512 __m512i Of(__m512i v) const {
+  MAXELEM_AVX512_TARGET __m512i Of(__m512i v) const {
     return _mm512_permutexvar_epi8(_mm512_min_epu8(v, top), table);
   }
-  MAXELEM_AVX512 std::uint64_t Spaces(__m512i classes, __m512i v) const {
+  MAXELEM_AVX512_TARGET std::uint64_t Spaces(__m512i classes, __m512i v) const {
     return Outside(_mm512_movepi8_mask(classes), v, kSpacesOutside);
   }
-  MAXELEM_AVX512 std::uint64_t Digits(__m512i classes) const {
+  MAXELEM_AVX512_TARGET std::uint64_t Digits(__m512i classes) const {
     return _mm512_test_epi8_mask(classes, top);
   }
-  MAXELEM_AVX512 std::uint64_t Signs(__m512i classes, __m512i v) const {
+  MAXELEM_AVX512_TARGET std::uint64_t Signs(__m512i classes, __m512i v) const {
     return Outside(_mm512_test_epi8_mask(classes, sign), v, kSignsOutside);
   }
 };
@@ -91,7 +91,8 @@ struct Walk {
   // byte is taken as if no digit followed, and only a chunk that then looks bad looks at the next
   // chunk's first byte.
   template <bool kFirst, bool kLast>
-  MAXELEM_AVX512 bool Chunk(const Lookup& k, const char* c, std::uint64_t text, std::uint32_t at) {
+  MAXELEM_AVX512_TARGET bool Chunk(const Lookup& k, const char* c, std::uint64_t text,
+                                   std::uint32_t at) {
     const __m512i v = _mm512_loadu_si512(c);
     const __m512i classes = k.Of(v);
     const std::uint64_t space = k.Spaces(classes, v);
@@ -140,13 +141,14 @@ struct Walk {
         kLast ? _mm512_mask_add_epi8(feeds, text, feeds, classes) : _mm512_add_epi8(feeds, classes);
     return true;
   }
-  MAXELEM_AVX512 std::size_t Counted() const { return lines + Sum(feeds); }
+  MAXELEM_AVX512_TARGET std::size_t Counted() const { return lines + Sum(feeds); }
 };
 
 }  // namespace
 
 // The group's first chunk and its last (maybe the same) each on their own.
-MAXELEM_AVX512 Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_AVX512_TARGET Found MAXELEM_AVX512_NAME(const char* p, std::size_t limit,
+                                                std::uint32_t* edges) {
   const Lookup lookup{_mm512_loadu_si512(kClassTable.bytes), _mm512_set1_epi8(kLookupEnd),
                       _mm512_set1_epi8(kSignBit)};
   const std::size_t n = (limit + 63) / 64;

@@ -5,7 +5,7 @@
 
 #include <bit>  // std::countr_zero, std::popcount
 
-#define MAXELEM_EDGES_TARGET MAXELEM_AVX512
+#define MAXELEM_EDGES_TARGET MAXELEM_AVX512_TARGET
 #include "scan_edges.h"
 
 namespace maxelem::scan {
@@ -72,8 +72,8 @@ constexpr auto kSignsOutside = OutsideOf<CountOutside(bytes::kSigns)>(bytes::kSi
 
 // A class's mask m with the bytes of v that are in `outside` added, by a compare with each.
 template <std::size_t N>
-MAXELEM_AVX512 std::uint64_t Outside(std::uint64_t m, __m512i v,
-                                     const std::array<char, N>& outside) {
+MAXELEM_AVX512_TARGET std::uint64_t Outside(std::uint64_t m, __m512i v,
+                                            const std::array<char, N>& outside) {
   for (const char c : outside)
     m = _kor_mask64(m, _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<std::int8_t>(c))));
   return m;
@@ -84,7 +84,7 @@ MAXELEM_AVX512 std::uint64_t Outside(std::uint64_t m, __m512i v,
 // move, popcount or add: the 64-bit shape adds each chunk's classes (kLineFeedBit), the 32-bit
 // one subtracts the mask of the compare that found them. A group gives a lane at most
 // kGroup / 64, the lanes' bound.
-MAXELEM_AVX512 std::size_t Sum(__m512i feeds) {
+MAXELEM_AVX512_TARGET std::size_t Sum(__m512i feeds) {
   static_assert(kGroup / 64 < 32, "the low five bits of a byte lane count a group's line feeds");
   const __m512i s =
       _mm512_sad_epu8(_mm512_and_si512(feeds, _mm512_set1_epi8(0x1F)), _mm512_setzero_si512());
@@ -110,10 +110,10 @@ struct Compress {
 
   // The edges of `bits` from the places `from`, plus `base`, the chunk's offset in each 32-bit
   // lane, stored from out on.
-  MAXELEM_AVX512 void operator()(std::uint64_t bits, __m512i from, __m512i base) {
+  MAXELEM_AVX512_TARGET void operator()(std::uint64_t bits, __m512i from, __m512i base) {
     const __m512i places = _mm512_maskz_compress_epi8(bits, from);
     const unsigned count = CompressOps::PopCount(bits);
-    const auto store = [&](std::size_t j) MAXELEM_AVX512 {
+    const auto store = [&](std::size_t j) MAXELEM_AVX512_TARGET {
       _mm512_storeu_si512(out + 16 * j, _mm512_add_epi32(CompressOps::Quarter(places, j), base));
     };
     store(0);

@@ -1,15 +1,14 @@
-// The AVX-512 kernel's and converter's intrinsics and target: the compiler's, or in test and fuzz
-// builds (MAXELEM_SIMDE) SIMDe's portable ones, which any processor runs, as the emulated kernel.
-// Defines MAXELEM_AVX512, the target attribute, MAXELEM_AVX512_NAME, the functions' name (on x86
-// and in the SIMDe build only), and MAXELEM_MASK_REGISTERS, the kernel's shape.
+// The AVX-512 files' intrinsics: the compiler's, or in test and fuzz builds (MAXELEM_SIMDE)
+// SIMDe's portable ones, which any processor runs, as the emulated implementation; their target,
+// MAXELEM_AVX512_TARGET, is x86/features.h's. Defines MAXELEM_AVX512_NAME, the functions' name (on
+// x86 and in the SIMDe build only), and MAXELEM_MASK_REGISTERS, the kernel's shape.
 #pragma once
 
 #include "arch.h"
 #include "x86/features.h"
 
 #if defined(MAXELEM_SIMDE)
-#include "avx512/emulated.h"  // SIMDe, and what its version lacks
-#define MAXELEM_AVX512
+#include "avx512/emulated.h"   // SIMDe, and what its version lacks
 #ifdef MAXELEM_MASK_REGISTERS  // the 32-bit build's kernel, in the test builds for 64-bit targets
 #define MAXELEM_AVX512_NAME Avx512Emulated32
 #else
@@ -25,12 +24,6 @@
 #pragma GCC diagnostic pop
 #else
 #include <immintrin.h>
-#endif
-// The kernel needs VBMI2's compress; the converter is chosen with it, never without.
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_AVX512 __attribute__((target(MAXELEM_AVX512_FEATURES)))
-#else
-#define MAXELEM_AVX512
 #endif
 #define MAXELEM_AVX512_NAME Avx512
 #endif

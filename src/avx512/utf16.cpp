@@ -24,7 +24,7 @@ constexpr std::array<unsigned char, 64> LowBytes(bool big) {
 // The rounds of 64 units; each unit is ASCII when the bits of `ascii` are clear in it: its high
 // byte and the top bit of its low one.
 template <bool kBig>
-MAXELEM_AVX512 std::size_t Rounds(const char* in, std::size_t n, char* out) {
+MAXELEM_AVX512_TARGET std::size_t Rounds(const char* in, std::size_t n, char* out) {
   const __m512i ascii = _mm512_set1_epi16(static_cast<short>(kBig ? 0x80FF : 0xFF80));
   static constexpr std::array<unsigned char, 64> kPlaces = LowBytes(kBig);
   const __m512i lows = _mm512_loadu_si512(kPlaces.data());
@@ -42,7 +42,8 @@ MAXELEM_AVX512 std::size_t Rounds(const char* in, std::size_t n, char* out) {
 
 // Rounds of 64 units are groups of four, so Portable goes on from where they stop as it would
 // have from the start.
-MAXELEM_AVX512 std::size_t MAXELEM_AVX512_NAME(const char* in, std::size_t n, char* out, bool big) {
+MAXELEM_AVX512_TARGET std::size_t MAXELEM_AVX512_NAME(const char* in, std::size_t n, char* out,
+                                                      bool big) {
   const std::size_t units = big ? Rounds<true>(in, n, out) : Rounds<false>(in, n, out);
   return units + Portable(in + 2 * units, n - 2 * units, out + units, big);
 }

@@ -8,25 +8,19 @@
 
 #include "scan_edges.h"
 
-#if defined(__GNUC__) || defined(__clang__)
-#define MAXELEM_SSE2 __attribute__((target(MAXELEM_SSE2_FEATURES)))
-#else
-#define MAXELEM_SSE2
-#endif
-
 namespace maxelem::scan {
 namespace {
 
 // Bytes in [lo, lo + n), as a compare of signed bytes: adding 0x80 - lo moves the range to the
 // bottom of the signed bytes, where it is all that lies below -128 + n.
-MAXELEM_SSE2 __m128i InRange(__m128i v, char lo, char n) {
+MAXELEM_SSE2_TARGET __m128i InRange(__m128i v, char lo, char n) {
   const __m128i x = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
   return _mm_cmplt_epi8(x, _mm_set1_epi8(static_cast<char>(-128 + n)));
 }
 
 // Bytes in one of the runs: a compare for a run of one, else a range.
 template <std::size_t N>
-MAXELEM_SSE2 __m128i InRuns(__m128i v, const bytes::Runs<N>& r) {
+MAXELEM_SSE2_TARGET __m128i InRuns(__m128i v, const bytes::Runs<N>& r) {
   __m128i m = _mm_setzero_si128();
   for (std::size_t i = 0; i < r.count; ++i) {
     m = _mm_or_si128(m, r.run[i].n == 1 ? _mm_cmpeq_epi8(v, _mm_set1_epi8(r.run[i].lo))
@@ -35,13 +29,13 @@ MAXELEM_SSE2 __m128i InRuns(__m128i v, const bytes::Runs<N>& r) {
   return m;
 }
 
-MAXELEM_SSE2 std::uint32_t MoveMask(__m128i x) {
+MAXELEM_SSE2_TARGET std::uint32_t MoveMask(__m128i x) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(x));
 }
 
 // The top bits of the bytes of a, b, c, d, in that order from the lowest bit; in two 32-bit
 // halves, which a 32-bit processor keeps in two registers.
-MAXELEM_SSE2 std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
+MAXELEM_SSE2_TARGET std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
   const std::uint32_t low = MoveMask(a) | (MoveMask(b) << 16);
   const std::uint32_t high = MoveMask(c) | (MoveMask(d) << 16);
   return (std::uint64_t{high} << 32) | low;
@@ -49,7 +43,7 @@ MAXELEM_SSE2 std::uint64_t Bits(__m128i a, __m128i b, __m128i c, __m128i d) {
 
 }  // namespace
 
-MAXELEM_SSE2 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) {
+MAXELEM_SSE2_TARGET Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges) {
   Masks masks[kGroup / 64 + 1];
   const std::size_t n = (limit + 63) / 64;
   for (std::size_t i = 0; i < n; ++i, p += 64) {
