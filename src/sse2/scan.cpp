@@ -6,6 +6,7 @@
 #ifdef MAXELEM_X86
 #include <emmintrin.h>
 
+#define MAXELEM_EDGES_TARGET MAXELEM_SSE2_TARGET
 #include "scan_edges.h"
 
 namespace maxelem::scan {
