@@ -14,17 +14,17 @@
 namespace maxelem::scan {
 namespace {
 
-// Row j, a permute's indices into the places and a zero vector, takes quarter j of the places
-// into the low bytes of 32-bit lanes and a zero into the others. (Row 0 is not used: the first
-// quarter is widened by one vpmovzxbd.)
+// Row j - 1, a permute's indices into the places and a zero vector, takes quarter j of the places
+// (1 to 3) into the low bytes of 32-bit lanes and a zero into the others; the first quarter is
+// widened by one vpmovzxbd.
 struct Widen {
-  alignas(64) unsigned char rows[4][64];
+  alignas(64) unsigned char rows[3][64];
 };
 constexpr Widen kWiden = [] {
   Widen t{};
-  for (unsigned j = 0; j < 4; ++j) {
+  for (unsigned j = 1; j < 4; ++j) {
     for (unsigned i = 0; i < 64; ++i) {
-      t.rows[j][i] = static_cast<unsigned char>(i % 4 == 0 ? 16 * j + i / 4 : 64);
+      t.rows[j - 1][i] = static_cast<unsigned char>(i % 4 == 0 ? 16 * j + i / 4 : 64);
     }
   }
   return t;
@@ -45,7 +45,7 @@ struct CompressOps {
   }
   MAXELEM_AVX512_TARGET static __m512i Quarter(__m512i places, std::size_t j) {
     return j == 0 ? _mm512_cvtepu8_epi32(_mm512_castsi512_si128(places))
-                  : _mm512_permutex2var_epi8(places, _mm512_load_si512(kWiden.rows[j]),
+                  : _mm512_permutex2var_epi8(places, _mm512_load_si512(kWiden.rows[j - 1]),
                                              _mm512_setzero_si512());
   }
 };
