@@ -1,12 +1,13 @@
-// Times the enumeration of one file with each kernel that this processor can run, side by side in
-// one process: the kernels take turns, a run each, so that the machine's ups and downs fall on
-// all of them alike. Prints each one's median time and its ratios to the portable kernel and to
-// the one before it in the list (AVX-512's to AVX2's, AVX2's to SSE2's), after
+// Times the enumeration of one file with each implementation (kernel, converter and UTF-16 copy)
+// that this processor can run, side by side in one process: they take turns, a run each, so that
+// the machine's ups and downs fall on all of them alike. Prints each one's median time and its
+// ratios to the portable implementation and to the one before it in the list (AVX-512's to
+// AVX2's, AVX2's to SSE2's), after
 // checking that all of them find the same largest value and the same ending; given the file's
 // floor (the read loop's time plus the caller's loop's, without their processes' start, from
 // bench/run), each one's time over it too. The file is first put in one page-cache state
-// (pagecache.h), and bench/read.cpp's read loop takes its turn with the kernels, so that its
-// rate shows the state that they read the file in.
+// (pagecache.h), and bench/read.cpp's read loop takes its turn with the implementations, so that
+// its rate shows the state that they read the file in.
 //   maxelem_kernels [FILE [RUNS [FLOOR]]]     default in.txt, 11 runs; FLOOR in seconds
 #include <maxelem/enor.h>
 
@@ -58,42 +59,43 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("%s\n", pagecache::Describe(file, pagecache::Settle(file)).c_str());
-  const auto kernels = scan::Available();
-  std::vector<std::vector<double>> times(kernels.size());
+  const auto implementations = scan::Available();
+  std::vector<std::vector<double>> times(implementations.size());
   std::vector<double> reads;
   std::uint64_t bytes = 0;
-  std::vector<Outcome> outcomes(kernels.size());
+  std::vector<Outcome> outcomes(implementations.size());
   for (int run = 0; run <= runs; ++run) {  // run 0 warms the caches and is not counted
     const auto read_start = std::chrono::steady_clock::now();
     bytes = pagecache::ReadLoop(file);
     const std::chrono::duration<double> read_took = std::chrono::steady_clock::now() - read_start;
     if (run > 0) reads.push_back(read_took.count());
-    for (std::size_t k = 0; k < kernels.size(); ++k) {
-      scan::Use(kernels[k]);
+    for (std::size_t i = 0; i < implementations.size(); ++i) {
+      scan::Use(implementations[i]);
       const auto start = std::chrono::steady_clock::now();
-      outcomes[k] = Enumerate(file);
+      outcomes[i] = Enumerate(file);
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-      if (run > 0) times[k].push_back(took.count());
+      if (run > 0) times[i].push_back(took.count());
     }
   }
-  for (std::size_t k = 1; k < kernels.size(); ++k) {
-    if (!(outcomes[k] == outcomes[0])) {
-      std::fprintf(stderr, "maxelem_kernels: %s: the %s kernel differs from the portable one\n",
-                   file.c_str(), kernels[k].name);
+  for (std::size_t i = 1; i < implementations.size(); ++i) {
+    if (!(outcomes[i] == outcomes[0])) {
+      std::fprintf(stderr,
+                   "maxelem_kernels: %s: the %s implementation differs from the portable one\n",
+                   file.c_str(), implementations[i].name);
       return 1;
     }
   }
   std::printf(
-      "| kernel   | median s | ratio to portable | ratio to the one before |%s\n"
-      "|----------|----------|-------------------|-------------------------|%s\n",
+      "| implementation | median s | ratio to portable | ratio to the one before |%s\n"
+      "|----------------|----------|-------------------|-------------------------|%s\n",
       floor > 0 ? " over the floor |" : "", floor > 0 ? "----------------|" : "");
   double portable = 0;
   double before = 0;
-  for (std::size_t k = 0; k < kernels.size(); ++k) {
-    const double median = Median(times[k]);
-    if (k == 0) portable = median;
-    std::printf("| %-8s | %8.4f | %17.2f | %23.2f |", kernels[k].name, median, portable / median,
-                k == 0 ? 1.0 : before / median);
+  for (std::size_t i = 0; i < implementations.size(); ++i) {
+    const double median = Median(times[i]);
+    if (i == 0) portable = median;
+    std::printf("| %-14s | %8.4f | %17.2f | %23.2f |", implementations[i].name, median,
+                portable / median, i == 0 ? 1.0 : before / median);
     if (floor > 0) std::printf(" %14.2f |", median / floor);
     std::printf("\n");
     before = median;

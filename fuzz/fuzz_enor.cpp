@@ -72,7 +72,7 @@ class Pieces final : public std::streambuf {
 // Says once which kernels each input is read with, so that a run's log shows them.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::string names;
-  for (const scan::Kernel& k : scan::Available()) names += std::string(" ") + k.name;
+  for (const scan::Implementation& k : scan::Available()) names += std::string(" ") + k.name;
   std::fprintf(stderr, "kernels:%s\n", names.c_str());
   return 0;
 }
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = "input";
   const reference::Outcome want = reference::Read(text, name);
   // Every kernel this processor can run, not only the one the program would pick.
-  for (const scan::Kernel& k : scan::Available()) {
+  for (const scan::Implementation& k : scan::Available()) {
     scan::Use(k);
     for (const bool memory : {true, false}) {
       std::vector<int> values;

@@ -1,5 +1,5 @@
-// The portable kernel (eight bytes at a time in a 64-bit word), and the run-time choice of the
-// kernel from what the processor supports.
+// The portable kernel (eight bytes at a time in a 64-bit word), and the table of implementations
+// with the run-time choice of one from what the processor supports.
 #include "scan.h"
 
 #include <iterator>  // std::size
@@ -62,8 +62,8 @@ Found Portable(const char* p, std::size_t limit, std::uint32_t* edges) {
 
 namespace {
 
-// The kernels, fastest last among the native ones. Adding one is a row here and its file.
-constexpr Row kKernels[] = {
+// The implementations, fastest last among the native ones. Adding one is a row here and its files.
+constexpr Row kImplementations[] = {
     {{"portable", Portable, convert::Portable, utf16::Portable}, 0, false},
 #ifdef MAXELEM_X86
     {{"sse2", Sse2, convert::Portable, utf16::Portable}, isa::Of(MAXELEM_SSE2_FEATURES), false},
@@ -83,17 +83,17 @@ constexpr Row kKernels[] = {
 };
 
 struct List {
-  Kernel k[std::size(kKernels)];
+  Implementation all[std::size(kImplementations)];
   std::size_t n = 0;
-  std::size_t native = 0;  // the kernels before the emulated ones
+  std::size_t native = 0;  // the implementations before the emulated ones
 };
 
-const List& Kernels() {
+const List& Usable() {
   static const List list = [] {
     List l;
-    for (const Row& r : kKernels) {
+    for (const Row& r : kImplementations) {
       if (!isa::Supported(r.needs)) continue;
-      l.k[l.n++] = r.kernel;
+      l.all[l.n++] = r.implementation;
       if (!r.emulated) l.native = l.n;
     }
     return l;
@@ -101,16 +101,16 @@ const List& Kernels() {
   return list;
 }
 
-Kernel& Chosen() {
-  static Kernel k = Kernels().k[Kernels().native - 1];
-  return k;
+Implementation& Chosen() {
+  static Implementation i = Usable().all[Usable().native - 1];
+  return i;
 }
 
 }  // namespace
 
-std::span<const Row> Built() { return kKernels; }
-std::span<const Kernel> Available() { return {Kernels().k, Kernels().n}; }
-const Kernel& Active() { return Chosen(); }
-void Use(const Kernel& k) { Chosen() = k; }
+std::span<const Row> Built() { return kImplementations; }
+std::span<const Implementation> Available() { return {Usable().all, Usable().n}; }
+const Implementation& Active() { return Chosen(); }
+void Use(const Implementation& i) { Chosen() = i; }
 
 }  // namespace maxelem::scan

@@ -44,34 +44,36 @@ struct Found {
 /// to kReadPast bytes past them, and stores up to kEdgeRoom edges.
 using FindFn = Found (*)(const char* p, std::size_t limit, std::uint32_t* edges);
 
-/// A finder, the converter for the words it finds, and the copy of UTF-16's runs of ASCII that
-/// its processor runs best; all kernels give the same edges, values and text.
-struct Kernel {
+/// An implementation of the scanner for one instruction set: its finder of the words' edges (its
+/// kernel), the converter for the words it finds, and its copy of UTF-16's runs of ASCII. All
+/// implementations give the same edges, values and text.
+struct Implementation {
   const char* name;
   FindFn find;
   convert::ConvertFn convert;
   utf16::AsciiFn ascii;
 };
 
-/// A kernel, what the processor must support for it (isa::Of of its list), and whether it is
-/// emulated: run on any processor by the tests and fuzzers, never Active's choice.
+/// An implementation, what the processor must support for it (isa::Of of its list), and whether it
+/// is emulated: run on any processor by the tests and fuzzers, never Active's choice.
 struct Row {
-  Kernel kernel;
+  Implementation implementation;
   unsigned needs;
   bool emulated;
 };
-/// Every kernel this build has, in one table (scan.cpp): the portable one first, then the native
-/// ones, each faster than those before it, then the emulated ones of the test and fuzz builds.
+/// Every implementation this build has, in one table (scan.cpp): the portable one first, then the
+/// native ones, each faster than those before it, then the emulated ones of the test and fuzz
+/// builds.
 std::span<const Row> Built();
-/// The kernels of Built that this processor and system support, in the same order.
-std::span<const Kernel> Available();
+/// The implementations of Built that this processor and system support, in the same order.
+std::span<const Implementation> Available();
 
-/// The kernel in use: the last native one of Available, unless Use changed it.
-const Kernel& Active();
-/// Makes k the kernel of the enumerators made from now on; for tests and fuzzing.
-void Use(const Kernel& k);
+/// The implementation in use: the last native one of Available, unless Use changed it.
+const Implementation& Active();
+/// Makes i the implementation of the enumerators made from now on; for tests and fuzzing.
+void Use(const Implementation& i);
 
-/// The implementations, each in a file of its own.
+/// The kernels, each in a file of its own.
 Found Portable(const char* p, std::size_t limit, std::uint32_t* edges);
 #ifdef MAXELEM_X86
 Found Sse2(const char* p, std::size_t limit, std::uint32_t* edges);

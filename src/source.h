@@ -135,11 +135,11 @@ struct Enor::Source {
   std::optional<std::istream> text_in;
 
   // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
-  scan::Kernel kernel;         // what finds and converts words, chosen once
-  const char* p = nullptr;     // next unread byte of the text
-  const char* pend = nullptr;  // end of the text
-  bool word = false;           // p is at a word for ReadWord, after the values handed out
-  unsigned widest = 0;         // the loop the block's words need (ByLength)
+  scan::Implementation kernel;  // what finds and converts words, chosen once
+  const char* p = nullptr;      // next unread byte of the text
+  const char* pend = nullptr;   // end of the text
+  bool word = false;            // p is at a word for ReadWord, after the values handed out
+  unsigned widest = 0;          // the loop the block's words need (ByLength)
 
   // The line count, for a message's line: the line feeds before `counted` are `before`. The
   // kernels count those of the groups they scan, which Decode adds as it moves past them; At

@@ -11,8 +11,8 @@ namespace utf16 {
 /// Copies the ASCII code units that start the n bytes at in (n even) to out, one byte each, and
 /// returns how many it copied: those of the whole groups of four units, counted from in, before
 /// the first group that is short or holds a unit that is not ASCII. `big` says the units are
-/// big-endian. Writes nothing else. One per kernel (scan.h's table), all giving the same: the
-/// vectors take long runs of ASCII, which is all of any text that the enumeration reads to its
+/// big-endian. Writes nothing else. One per implementation (scan.h's table), all giving the same:
+/// the vectors take long runs of ASCII, which is all of any text that the enumeration reads to its
 /// end (a unit that is not ASCII makes a word that is not an integer); Utf16 takes the rest.
 using AsciiFn = std::size_t (*)(const char* in, std::size_t n, char* out, bool big);
 
@@ -34,7 +34,7 @@ class Utf16 {
  public:
   enum class Order : std::uint8_t { kLittle, kBig };
 
-  /// Takes runs of ASCII with `ascii`, one of the kernels' (the portable one by default).
+  /// Takes runs of ASCII with `ascii`, one of the implementations' (the portable one by default).
   explicit Utf16(Order order, utf16::AsciiFn ascii = utf16::Portable)
       : ascii_(ascii), hi_(order == Order::kBig ? 0 : 1) {}
 
@@ -51,7 +51,7 @@ class Utf16 {
   std::size_t Finish(char* out);
 
  private:
-  utf16::AsciiFn ascii_;        // the kernel's copy of runs of ASCII
+  utf16::AsciiFn ascii_;        // the implementation's copy of runs of ASCII
   int hi_;                      // which byte of a code unit holds its high half: 1 in LE, 0 in BE
   bool odd_ = false;            // a code unit's first byte is waiting for its second
   unsigned char odd_byte_ = 0;  // that byte

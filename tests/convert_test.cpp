@@ -64,25 +64,25 @@ std::vector<int> Expected(const std::vector<std::string>& words) {
   return out;
 }
 
-// What each kernel's converter gives for the words, handed over in slices of `slice` words as
-// the enumerator hands over its groups, with its note kept from one to the next.
+// What each implementation's converter gives for the words, handed over in slices of `slice` words
+// as the enumerator hands over its groups, with its note kept from one to the next.
 void ExpectAllConverters(const std::vector<std::string>& words, std::size_t slice) {
   const std::vector<int> want = Expected(words);
   for (const char fill : {'9', ' '}) {  // the bytes before the first word must not count
     const Text t = Join(words, fill);
-    for (const scan::Kernel& k : scan::Available()) {
+    for (const scan::Implementation& impl : scan::Available()) {
       std::vector<int> got(words.size());
       unsigned loop = 0;
       std::size_t done = 0;
       while (done < words.size()) {
         const std::size_t n = std::min(slice, words.size() - done);
         const std::size_t c =
-            k.convert(t.Start(), t.edges.data() + 2 * done, n, got.data() + done, loop);
+            impl.convert(t.Start(), t.edges.data() + 2 * done, n, got.data() + done, loop);
         done += c;
         if (c != n) break;
       }
       got.resize(done);
-      ASSERT_EQ(got, want) << k.name << ", slices of " << slice << ", first word '" << words[0]
+      ASSERT_EQ(got, want) << impl.name << ", slices of " << slice << ", first word '" << words[0]
                            << "'";
     }
   }

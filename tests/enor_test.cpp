@@ -90,10 +90,10 @@ Walk EnumerateCleared(const std::filesystem::path& file, Way way = Way::kFile) {
 // same for every kernel: from memory with the portable kernel alone.
 Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
   const auto file = dir.Write("in.txt", bytes);
-  const scan::Kernel active = scan::Active();
+  const scan::Implementation active = scan::Active();
   const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
   Walk first;
-  for (const scan::Kernel& k : scan::Available()) {
+  for (const scan::Implementation& k : scan::Available()) {
     scan::Use(k);
     for (const Way way : {Way::kFile, Way::kMemory}) {
       if (way == Way::kMemory && utf16 && k.find != scan::Portable) continue;
@@ -753,8 +753,8 @@ void ExpectRowsAsReference(const std::vector<Row>& rows, const TempDir& dir) {
   for (const Row& r : rows) bytes += r.text;
   const reference::Outcome want = reference::Read(bytes, "");
   const auto file = dir.Write("in.txt", bytes);
-  const scan::Kernel active = scan::Active();
-  for (const scan::Kernel& k : scan::Available()) {
+  const scan::Implementation active = scan::Active();
+  for (const scan::Implementation& k : scan::Available()) {
     scan::Use(k);
     for (const Way way : {Way::kFile, Way::kMemory}) {
       const Walk w = EnumerateCleared(file, way);

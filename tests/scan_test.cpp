@@ -64,11 +64,11 @@ Scanned Expected(const std::string& text, std::size_t limit) {
   return out;
 }
 
-// What kernel k finds in the first `limit` bytes of text (which holds whole 64-byte chunks).
-Scanned Found(const scan::Kernel& k, const std::string& text, std::size_t limit) {
+// What impl's kernel finds in the first `limit` bytes of text (which holds whole 64-byte chunks).
+Scanned Found(const scan::Implementation& impl, const std::string& text, std::size_t limit) {
   Scanned out;
   out.edges.resize(scan::kEdgeRoom);
-  const scan::Found f = k.find(text.data(), limit, out.edges.data());
+  const scan::Found f = impl.find(text.data(), limit, out.edges.data());
   EXPECT_LE(f.edges, limit + 1);
   out.edges.resize(f.edges);
   out.lines = f.lines;
@@ -77,20 +77,20 @@ Scanned Found(const scan::Kernel& k, const std::string& text, std::size_t limit)
 
 void ExpectAllKernels(const std::string& text, std::size_t limit) {
   const Scanned want = Expected(text, limit);
-  for (const scan::Kernel& k : scan::Available()) {
-    ASSERT_EQ(Found(k, text, limit), want) << k.name << ", limit " << limit;
+  for (const scan::Implementation& impl : scan::Available()) {
+    ASSERT_EQ(Found(impl, text, limit), want) << impl.name << ", limit " << limit;
   }
 }
 
-// Which kernels the tests run, natively and emulated, shown in the test's output: the emulated
-// AVX-512 one on every processor, and each native one that this processor has.
+// Which implementations the tests run, natively and emulated, shown in the test's output: the
+// emulated AVX-512 one on every processor, and each native one that this processor has.
 TEST(Scan, KernelsThatRun) {
   std::string native;
   std::string emulated;
-  for (const scan::Kernel& k : scan::Available()) {
-    std::string& list = std::string_view(k.name).ends_with("-emulated") ? emulated : native;
+  for (const scan::Implementation& impl : scan::Available()) {
+    std::string& list = std::string_view(impl.name).ends_with("-emulated") ? emulated : native;
     list += list.empty() ? "" : " ";
-    list += k.name;
+    list += impl.name;
   }
   std::printf("kernels run natively: %s; emulated: %s\n", native.c_str(),
               emulated.empty() ? "none" : emulated.c_str());
@@ -99,13 +99,13 @@ TEST(Scan, KernelsThatRun) {
 #ifdef MAXELEM_EXPECT_EMULATED
   EXPECT_EQ(emulated, MAXELEM_EXPECT_EMULATED);
 #endif
-  // The table's kernels that the processor supports, in its order, the native ones first.
+  // The table's implementations that the processor supports, in its order, the native ones first.
   std::vector<std::string_view> want;
   for (const scan::Row& r : scan::Built()) {
-    if (isa::Supported(r.needs)) want.push_back(r.kernel.name);
+    if (isa::Supported(r.needs)) want.push_back(r.implementation.name);
   }
   std::vector<std::string_view> got;
-  for (const scan::Kernel& k : scan::Available()) got.push_back(k.name);
+  for (const scan::Implementation& impl : scan::Available()) got.push_back(impl.name);
   EXPECT_EQ(got, want);
 }
 
@@ -123,16 +123,16 @@ std::set<std::string> CpuinfoFlags() {
 }
 
 // Set by the runs under qemu's models of other processors (tests/CMakeLists.txt): the native
-// kernels that the model allows, best last. There /proc/cpuinfo is the host's, not the model's.
-// Those runs are on Linux alone.
+// implementations that the model allows, best last. There /proc/cpuinfo is the host's, not the
+// model's. Those runs are on Linux alone.
 #ifdef _WIN32
 const char* const kModelKernels = nullptr;
 #else
 const char* const kModelKernels = std::getenv("MAXELEM_MODEL_KERNELS");
 #endif
 
-// Each feature that the kernels' lists name, as the run-time check finds it and as Linux reports
-// it.
+// Each feature that the instruction sets' lists name, as the run-time check finds it and as Linux
+// reports it.
 #ifdef MAXELEM_X86
 TEST(Scan, FeaturesAsTheSystemReportsThem) {
   if (kModelKernels != nullptr)
@@ -150,11 +150,11 @@ TEST(Scan, FeaturesAsTheSystemReportsThem) {
 }
 #endif
 
-// The native kernels, best last, each with the flags by which Linux reports what it needs:
+// The native implementations, best last, each with the flags by which Linux reports what it needs:
 // written out again rather than taken from the table and x86/features.h, so that a fault in a row,
 // in a list or in the check of a list shows.
 struct Needs {
-  std::string_view kernel;
+  std::string_view implementation;
   std::vector<std::string> flags;
 };
 const Needs kNeeds[] = {
@@ -165,37 +165,39 @@ const Needs kNeeds[] = {
      {"avx512f", "avx512bw", "avx512vl", "avx512vbmi", "avx512_vbmi2", "bmi1", "bmi2", "popcnt"}},
 };
 
-// The kernels available natively are those that the build has and the processor allows, and the
-// active one is the best of them: on the build machine as /proc/cpuinfo says, and under a
+// The implementations available natively are those that the build has and the processor allows,
+// and the active one is the best of them: on the build machine as /proc/cpuinfo says, and under a
 // processor model as its run says.
-TEST(Scan, ActiveIsTheBestNativeKernelThatTheProcessorAllows) {
+TEST(Scan, ActiveIsTheBestNativeImplementationThatTheProcessorAllows) {
   // An emulated row is named so, and only it: a native one marked emulated would never be chosen,
   // whatever the processor has.
   for (const scan::Row& r : scan::Built()) {
-    EXPECT_EQ(r.emulated, std::string_view(r.kernel.name).ends_with("-emulated")) << r.kernel.name;
+    EXPECT_EQ(r.emulated, std::string_view(r.implementation.name).ends_with("-emulated"))
+        << r.implementation.name;
   }
   std::vector<std::string> want;
   if (kModelKernels != nullptr) {
     std::istringstream names(kModelKernels);
     for (std::string n; names >> n;) want.push_back(n);
   } else {
-    std::set<std::string> built;  // the build's native kernels
+    std::set<std::string> built;  // the build's native implementations
     for (const scan::Row& r : scan::Built()) {
-      if (!std::string_view(r.kernel.name).ends_with("-emulated")) built.insert(r.kernel.name);
+      if (!std::string_view(r.implementation.name).ends_with("-emulated"))
+        built.insert(r.implementation.name);
     }
     const std::set<std::string> flags = CpuinfoFlags();
     if (flags.empty() && built.size() > 1) {
       GTEST_SKIP() << "no /proc/cpuinfo flags on this system to choose by";
     }
     for (const Needs& n : kNeeds) {
-      bool has = built.count(std::string(n.kernel)) != 0;
+      bool has = built.count(std::string(n.implementation)) != 0;
       for (const std::string& f : n.flags) has = has && flags.count(f) != 0;
-      if (has) want.emplace_back(n.kernel);
+      if (has) want.emplace_back(n.implementation);
     }
   }
   std::vector<std::string> native;
-  for (const scan::Kernel& k : scan::Available()) {
-    if (!std::string_view(k.name).ends_with("-emulated")) native.emplace_back(k.name);
+  for (const scan::Implementation& impl : scan::Available()) {
+    if (!std::string_view(impl.name).ends_with("-emulated")) native.emplace_back(impl.name);
   }
   EXPECT_EQ(native, want);
   ASSERT_FALSE(want.empty());
@@ -289,8 +291,9 @@ TEST(Scan, Words) {
   for (const Row& r : rows) {
     std::string text = r.text;
     text.resize(64, '9');  // past the limit: any bytes
-    for (const scan::Kernel& k : scan::Available()) {
-      EXPECT_EQ(Found(k, text, r.text.size()).edges, r.edges) << k.name << " '" << r.text << "'";
+    for (const scan::Implementation& impl : scan::Available()) {
+      EXPECT_EQ(Found(impl, text, r.text.size()).edges, r.edges)
+          << impl.name << " '" << r.text << "'";
     }
   }
 }

@@ -1,6 +1,6 @@
 // Utf16 on its own: UTF-8 from code units and surrogates in both byte orders, whatever the chunks
 // the bytes come in, within the room it promises, and the same as the reference reader's decoder;
-// with each kernel's copy of runs of ASCII, the same as with the portable one.
+// with each implementation's copy of runs of ASCII, the same as with the portable one.
 #include "utf16.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +149,8 @@ TEST(Utf16, RoomHoldsTheLargestOutput) {
   }
 }
 
-// Units enough for two rounds of the widest kernel (64 units a round) and a tail after them.
+// Units enough for two rounds of the widest implementation (64 units a round) and a tail after
+// them.
 constexpr std::size_t kVectorUnits = 2 * 64 + 12;
 
 // n ASCII units, NUL and DEL among them.
@@ -159,11 +160,11 @@ std::u16string Ascii(std::size_t n) {
   return text;
 }
 
-// Each kernel's copy of ASCII against the portable one: the same count and the same bytes, and
-// nothing written past them, for a unit that is not ASCII at every place of two rounds and past
+// Each implementation's copy of ASCII against the portable one: the same count and the same bytes,
+// and nothing written past them, for a unit that is not ASCII at every place of two rounds and past
 // them, and for runs of every length up to there; in both orders, from an even and an odd
 // address. The input is exactly as long as it says, so that the sanitizers catch a read past it.
-TEST(Utf16, KernelsCopyAsciiAsThePortableOne) {
+TEST(Utf16, EachImplementationCopiesAsciiAsThePortableOne) {
   const char16_t kOthers[] = {0x0080, 0x00FF, 0x0100, 0x7F00, 0x8000, 0xD800, 0xDC00, 0xFEFF};
   std::vector<std::u16string> texts;
   for (std::size_t n = 0; n <= kVectorUnits; ++n) texts.push_back(Ascii(n));
@@ -173,7 +174,7 @@ TEST(Utf16, KernelsCopyAsciiAsThePortableOne) {
       texts.back()[at] = other;
     }
   }
-  for (const scan::Kernel& k : scan::Available()) {
+  for (const scan::Implementation& impl : scan::Available()) {
     for (const Endian order : {Endian::kLittle, Endian::kBig}) {
       for (const std::u16string& text : texts) {
         for (const std::size_t shift : {std::size_t{0}, std::size_t{1}}) {
@@ -184,23 +185,24 @@ TEST(Utf16, KernelsCopyAsciiAsThePortableOne) {
           std::vector<char> got(text.size(), '\x55');
           const bool big = order == Endian::kBig;
           const std::size_t n = utf16::Portable(in.data() + shift, bytes.size(), want.data(), big);
-          ASSERT_EQ(k.ascii(in.data() + shift, bytes.size(), got.data(), big), n)
-              << k.name << " " << NameOf(order) << " " << reference::Show(bytes);
-          ASSERT_EQ(got, want) << k.name << " " << NameOf(order) << " " << reference::Show(bytes);
+          ASSERT_EQ(impl.ascii(in.data() + shift, bytes.size(), got.data(), big), n)
+              << impl.name << " " << NameOf(order) << " " << reference::Show(bytes);
+          ASSERT_EQ(got, want) << impl.name << " " << NameOf(order) << " "
+                               << reference::Show(bytes);
         }
       }
     }
   }
 }
 
-// Utf16 with each kernel: what ends a run of ASCII (a surrogate alone or in a pair, a mark, a unit
-// of two or of three bytes) at every place of two rounds and past them, the chunk cut before it,
-// inside its first unit and after it, and a final odd byte after runs of every length: the same
+// Utf16 with each implementation: what ends a run of ASCII (a surrogate alone or in a pair, a mark,
+// a unit of two or of three bytes) at every place of two rounds and past them, the chunk cut before
+// it, inside its first unit and after it, and a final odd byte after runs of every length: the same
 // UTF-8 as the reference decoder's.
-TEST(Utf16, EveryKernelAtEveryPlace) {
+TEST(Utf16, EveryImplementationAtEveryPlace) {
   const std::u16string kBreaks[] = {u"\xD800", u"\xDC00", u"\xD83D\xDE00",
                                     u"\xFEFF", u"\u00E9", u"\u3000"};
-  for (const scan::Kernel& k : scan::Available()) {
+  for (const scan::Implementation& impl : scan::Available()) {
     for (const Endian order : {Endian::kLittle, Endian::kBig}) {
       const bool big = order == Endian::kBig;
       for (std::size_t at = 0; at <= kVectorUnits; ++at) {
@@ -210,22 +212,22 @@ TEST(Utf16, EveryKernelAtEveryPlace) {
           const std::string bytes = Utf16Bytes(text, order);
           const std::string want = reference::Utf8FromUtf16(bytes, big);
           for (const std::size_t cut : {2 * at, 2 * at + 1, 2 * at + 2 * b.size()}) {
-            ASSERT_EQ(ConvertInChunks(bytes, order, {cut}, k.ascii), want)
-                << k.name << " " << NameOf(order) << " at " << at << " cut " << cut;
+            ASSERT_EQ(ConvertInChunks(bytes, order, {cut}, impl.ascii), want)
+                << impl.name << " " << NameOf(order) << " at " << at << " cut " << cut;
           }
         }
         const std::string odd = Utf16Bytes(Ascii(at), order) + "7";
-        ASSERT_EQ(ConvertInChunks(odd, order, {}, k.ascii), reference::Utf8FromUtf16(odd, big))
-            << k.name << " " << NameOf(order) << " odd byte after " << at;
+        ASSERT_EQ(ConvertInChunks(odd, order, {}, impl.ascii), reference::Utf8FromUtf16(odd, big))
+            << impl.name << " " << NameOf(order) << " odd byte after " << at;
       }
     }
   }
 }
 
 // Seeded random code units, mostly ASCII with the other kinds mixed in, cut into chunks of
-// random sizes, with each kernel: the same UTF-8 as the reference reader's plain decoder.
+// random sizes, with each implementation: the same UTF-8 as the reference reader's plain decoder.
 TEST(Utf16, RandomUnitsInRandomChunks) {
-  for (const scan::Kernel& k : scan::Available()) {
+  for (const scan::Implementation& impl : scan::Available()) {
     std::mt19937 rng(20261223);
     for (const Endian order : {Endian::kLittle, Endian::kBig}) {
       for (int round = 0; round < 20; ++round) {
@@ -235,7 +237,7 @@ TEST(Utf16, RandomUnitsInRandomChunks) {
           const auto r = rng();
           if (kind < 9) {
             text.append(1 + r % 40, static_cast<char16_t>(0x20 + (r >> 8) % 0x5F));
-          } else if (kind == 9) {  // long enough for the kernels' vectors
+          } else if (kind == 9) {  // long enough for the implementations' vectors
             text.append(1 + r % 300, static_cast<char16_t>(0x20 + (r >> 8) % 0x5F));
           } else if (kind == 10) {
             text += static_cast<char16_t>(0x80 + r % 0x780);
@@ -254,8 +256,9 @@ TEST(Utf16, RandomUnitsInRandomChunks) {
         if (round % 2 == 1) bytes += static_cast<char>(rng());
         std::vector<std::size_t> cuts;
         for (std::size_t at = rng() % 300; at < bytes.size(); at += rng() % 300) cuts.push_back(at);
-        SCOPED_TRACE(std::string(k.name) + " " + NameOf(order) + " round " + std::to_string(round));
-        ASSERT_EQ(ConvertInChunks(bytes, order, cuts, k.ascii),
+        SCOPED_TRACE(std::string(impl.name) + " " + NameOf(order) + " round " +
+                     std::to_string(round));
+        ASSERT_EQ(ConvertInChunks(bytes, order, cuts, impl.ascii),
                   reference::Utf8FromUtf16(bytes, order == Endian::kBig));
       }
     }

@@ -1,7 +1,7 @@
 // The intrinsics of the AVX-512 kernel and converter from SIMDe's portable implementations, for
-// the emulated kernel of the test and fuzz builds; with those that Debian's SIMDe (0.7.4) lacks,
-// written from Intel's descriptions of the instructions, and two names that it defines with the
-// wrong arguments.
+// the emulated implementation of the test and fuzz builds; with those that Debian's SIMDe (0.7.4)
+// lacks, written from Intel's descriptions of the instructions, and two names that it defines with
+// the wrong arguments.
 #pragma once
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
