@@ -75,7 +75,8 @@ std::size_t Portable(const char* in, std::size_t n, char* out, bool big) {
   const std::uint64_t mask = big ? 0x80FF80FF80FF80FF : 0xFF80FF80FF80FF80;
   const int shift = big ? 8 : 0;
   std::size_t units = 0;
-  for (; n - 2 * units >= 8; units += 4) {
+  static_assert(2 * kGroupUnits == sizeof(std::uint64_t), "a group's units in a 64-bit word");
+  for (; n - 2 * units >= 2 * kGroupUnits; units += kGroupUnits) {
     const std::uint64_t w = Load8(in + 2 * units);
     if ((w & mask) != 0) break;
     std::uint64_t x = w >> shift;

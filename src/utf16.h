@@ -9,12 +9,15 @@ namespace maxelem {
 namespace utf16 {
 
 /// Copies the ASCII code units that start the n bytes at in (n even) to out, one byte each, and
-/// returns how many it copied: those of the whole groups of four units, counted from in, before
+/// returns how many it copied: those of the whole groups of kGroupUnits, counted from in, before
 /// the first group that is short or holds a unit that is not ASCII. `big` says the units are
 /// big-endian. Writes nothing else. One per implementation (scan.h's table), all giving the same:
 /// the vectors take long runs of ASCII, which is all of any text that the enumeration reads to its
 /// end (a unit that is not ASCII makes a word that is not an integer); Utf16 takes the rest.
 using AsciiFn = std::size_t (*)(const char* in, std::size_t n, char* out, bool big);
+/// The code units of a group; the vectors' rounds are whole groups, so that Portable goes on from
+/// where they stop as it would have from the start.
+constexpr std::size_t kGroupUnits = 4;
 
 /// Four units at a time in a 64-bit word, on any processor: the reference.
 std::size_t Portable(const char* in, std::size_t n, char* out, bool big);

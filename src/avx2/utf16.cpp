@@ -12,7 +12,10 @@ namespace maxelem::utf16 {
 
 namespace {
 
-// The rounds of 32 units; each unit is ASCII when the bits of `ascii` are clear in it: its high
+constexpr std::size_t kRound = 32;  // units, in two 256-bit vectors
+static_assert(kRound % kGroupUnits == 0, "a round is whole groups");
+
+// The rounds of kRound units; each unit is ASCII when the bits of `ascii` are clear in it: its high
 // byte and the top bit of its low one. The low byte is the lane's low byte in LE, its high byte
 // in BE, which a shift moves down; packing with saturation then keeps it as it is, and the
 // permute puts the two vectors' halves, which the pack interleaves, back in order.
@@ -20,7 +23,7 @@ template <bool kBig>
 MAXELEM_AVX2_TARGET std::size_t Rounds(const char* in, std::size_t n, char* out) {
   const __m256i ascii = _mm256_set1_epi16(static_cast<short>(kBig ? 0x80FF : 0xFF80));
   std::size_t units = 0;
-  for (; n - 2 * units >= 64; units += 32) {
+  for (; n - 2 * units >= 2 * kRound; units += kRound) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * units));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * units + 32));
     if (_mm256_testz_si256(_mm256_or_si256(a, b), ascii) == 0) break;
@@ -36,8 +39,6 @@ MAXELEM_AVX2_TARGET std::size_t Rounds(const char* in, std::size_t n, char* out)
 
 }  // namespace
 
-// Rounds of 32 units are groups of four, so Portable goes on from where they stop as it would
-// have from the start.
 MAXELEM_AVX2_TARGET std::size_t Avx2(const char* in, std::size_t n, char* out, bool big) {
   const std::size_t units = big ? Rounds<true>(in, n, out) : Rounds<false>(in, n, out);
   return units + Portable(in + 2 * units, n - 2 * units, out + units, big);

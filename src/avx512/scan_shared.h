@@ -33,6 +33,9 @@ constexpr unsigned char kSpaceBit = 0x80;
 constexpr char kDigitBit = 0x40;
 constexpr char kSignBit = 0x20;
 constexpr char kLineFeedBit = 0x01;
+constexpr char kFeedCount = 0x1F;  // the low bits of a lane, which count its line feeds (Sum)
+static_assert(kLineFeedBit == 1 && ((kSpaceBit | kDigitBit | kSignBit) & kFeedCount) == 0,
+              "a lane's classes added count its line feeds below every other class's bit");
 constexpr bool InLookup(char c) { return c > 0 && c < kLookupEnd; }
 static_assert(InLookup(bytes::kZero) && InLookup(bytes::kZero + 9) && InLookup(bytes::kLineFeed),
               "the digits and the line feed are in the lookup");
@@ -85,9 +88,10 @@ MAXELEM_AVX512_TARGET std::uint64_t Outside(std::uint64_t m, __m512i v,
 // one subtracts the mask of the compare that found them. A group gives a lane at most
 // kGroup / 64, the lanes' bound.
 MAXELEM_AVX512_TARGET std::size_t Sum(__m512i feeds) {
-  static_assert(kGroup / 64 < 32, "the low five bits of a byte lane count a group's line feeds");
-  const __m512i s =
-      _mm512_sad_epu8(_mm512_and_si512(feeds, _mm512_set1_epi8(0x1F)), _mm512_setzero_si512());
+  static_assert(kGroup / 64 <= kFeedCount,
+                "the low bits of a byte lane count a group's line feeds");
+  const __m512i s = _mm512_sad_epu8(_mm512_and_si512(feeds, _mm512_set1_epi8(kFeedCount)),
+                                    _mm512_setzero_si512());
   const __m256i h = _mm256_add_epi64(_mm512_castsi512_si256(s), _mm512_extracti64x4_epi64(s, 1));
   const __m128i g = _mm_add_epi64(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_add_epi64(g, _mm_unpackhi_epi64(g, g))));

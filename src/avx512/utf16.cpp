@@ -11,25 +11,28 @@ namespace maxelem::utf16 {
 
 namespace {
 
+constexpr std::size_t kRound = 64;  // units, in two 512-bit vectors
+static_assert(kRound % kGroupUnits == 0, "a round is whole groups");
+
 // The places of the units' low bytes in two vectors' 128 bytes: the even ones in LE, the odd
 // ones in BE.
-constexpr std::array<unsigned char, 64> LowBytes(bool big) {
-  std::array<unsigned char, 64> places{};
+constexpr std::array<unsigned char, kRound> LowBytes(bool big) {
+  std::array<unsigned char, kRound> places{};
   for (std::size_t i = 0; i < places.size(); ++i) {
     places[i] = static_cast<unsigned char>(2 * i + (big ? 1 : 0));
   }
   return places;
 }
 
-// The rounds of 64 units; each unit is ASCII when the bits of `ascii` are clear in it: its high
+// The rounds of kRound units; each unit is ASCII when the bits of `ascii` are clear in it: its high
 // byte and the top bit of its low one.
 template <bool kBig>
 MAXELEM_AVX512_TARGET std::size_t Rounds(const char* in, std::size_t n, char* out) {
   const __m512i ascii = _mm512_set1_epi16(static_cast<short>(kBig ? 0x80FF : 0xFF80));
-  static constexpr std::array<unsigned char, 64> kPlaces = LowBytes(kBig);
+  static constexpr std::array<unsigned char, kRound> kPlaces = LowBytes(kBig);
   const __m512i lows = _mm512_loadu_si512(kPlaces.data());
   std::size_t units = 0;
-  for (; n - 2 * units >= 128; units += 64) {
+  for (; n - 2 * units >= 2 * kRound; units += kRound) {
     const __m512i a = _mm512_loadu_si512(in + 2 * units);
     const __m512i b = _mm512_loadu_si512(in + 2 * units + 64);
     if (_mm512_test_epi16_mask(_mm512_or_si512(a, b), ascii) != 0) break;
@@ -40,8 +43,6 @@ MAXELEM_AVX512_TARGET std::size_t Rounds(const char* in, std::size_t n, char* ou
 
 }  // namespace
 
-// Rounds of 64 units are groups of four, so Portable goes on from where they stop as it would
-// have from the start.
 MAXELEM_AVX512_TARGET std::size_t MAXELEM_AVX512_NAME(const char* in, std::size_t n, char* out,
                                                       bool big) {
   const std::size_t units = big ? Rounds<true>(in, n, out) : Rounds<false>(in, n, out);

@@ -68,6 +68,6 @@ unsigned Present() {
 
 }  // namespace
 
-bool Supported(unsigned needs) { return (needs & ~Present()) == 0; }
+bool Supported(unsigned needs) noexcept { return (needs & ~Present()) == 0; }
 
 }  // namespace maxelem::isa

@@ -96,6 +96,6 @@ consteval unsigned Of(std::string_view list) {
 
 /// Whether the processor has all of the set `needs` and the system saves the registers they use
 /// (x86/features.cpp).
-bool Supported(unsigned needs);
+bool Supported(unsigned needs) noexcept;
 
 }  // namespace maxelem::isa
