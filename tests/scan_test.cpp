@@ -20,6 +20,10 @@
 
 #include "x86/features.h"
 
+#if defined(MAXELEM_X86) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>  // __cpuid_count, __get_cpuid_max
+#endif
+
 using namespace maxelem;  // the library's names, as these tests use them
 
 namespace {
@@ -146,6 +150,30 @@ TEST(Scan, FeaturesAsTheSystemReportsThem) {
     const auto other = kLinuxName.find(name);
     const std::string flag = other != kLinuxName.end() ? other->second : std::string(name);
     EXPECT_EQ(isa::Supported(isa::BitOf(row)), flags.count(flag) != 0) << name;
+  }
+}
+#endif
+
+// The table's cpuid columns, which MSVC's check reads (isa::Reported), against the compiler's
+// check of each feature by its name, on the build machine and under wine; cpuid and XCR0 read
+// here as MSVC's check reads them.
+#if defined(MAXELEM_X86) && (defined(__GNUC__) || defined(__clang__))
+TEST(Scan, CpuidColumnsAsTheCompilersCheckFindsThem) {
+  isa::Cpuid c{};
+  unsigned* const one = c.leaf[0];
+  unsigned* const seven = c.leaf[1];
+  __cpuid_count(1, 0, one[0], one[1], one[2], one[3]);
+  if (__get_cpuid_max(0, nullptr) >= 7) __cpuid_count(7, 0, seven[0], seven[1], seven[2], seven[3]);
+  if (((one[2] >> 27) & 1) != 0) {  // OSXSAVE: xgetbv runs
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    c.xcr0 = std::uint64_t{high} << 32 | low;
+  }
+  const unsigned reported = isa::Reported(c);
+  for (std::size_t row = 0; row < std::size(isa::kFeatures); ++row) {
+    EXPECT_EQ((reported & isa::BitOf(row)) != 0, isa::Supported(isa::BitOf(row)))
+        << isa::kFeatures[row].name;
   }
 }
 #endif

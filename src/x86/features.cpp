@@ -9,11 +9,8 @@
 #endif
 
 namespace maxelem::isa {
-namespace {
 
-#ifndef MAXELEM_X86
-unsigned Present() { return 0; }
-#elif defined(_MSC_VER) && !defined(__clang__)
+#ifdef MAXELEM_X86
 static_assert(
     [] {
       for (const Feature& f : kFeatures) {
@@ -21,32 +18,42 @@ static_assert(
       }
       return true;
     }(),
-    "Present reads cpuid's leaves 1 and 7");
+    "Cpuid holds leaves 1 and 7");
 
-// Each feature's bit from cpuid, where the system saves its registers: XCR0 bits 1 and 2 for the
-// 256-bit ones (with AVX), 5 to 7 too for the opmask and the 512-bit ones.
+// The 256-bit registers need XCR0's bits 1 and 2 and leaf 1's AVX bit; the opmask and 512-bit
+// ones bits 5 to 7 too.
+unsigned Reported(const Cpuid& c) {
+  const bool avx = ((c.leaf[0][static_cast<int>(Reg::kEcx)] >> 28) & 1) != 0;
+  const bool saved[] = {true, (c.xcr0 & 6) == 6 && avx, (c.xcr0 & 0xE6) == 0xE6};
+  unsigned reported = 0;
+  for (std::size_t row = 0; row < std::size(kFeatures); ++row) {
+    const Feature& f = kFeatures[row];
+    const unsigned word = c.leaf[f.leaf == 7 ? 1 : 0][static_cast<int>(f.reg)];
+    if (((word >> f.bit) & 1) != 0 && saved[static_cast<int>(f.saves)]) reported |= BitOf(row);
+  }
+  return reported;
+}
+#endif
+
+namespace {
+
+#ifndef MAXELEM_X86
+unsigned Present() { return 0; }
+#elif defined(_MSC_VER) && !defined(__clang__)
 unsigned Present() {
+  Cpuid c{};
   int r[4];
   __cpuid(r, 0);
   const int leaves = r[0];
-  unsigned words[2][4] = {};  // leaf 1's registers, then leaf 7's
   __cpuid(r, 1);
-  for (int i = 0; i < 4; ++i) words[0][i] = static_cast<unsigned>(r[i]);
+  for (int i = 0; i < 4; ++i) c.leaf[0][i] = static_cast<unsigned>(r[i]);
   if (leaves >= 7) {
     __cpuidex(r, 7, 0);
-    for (int i = 0; i < 4; ++i) words[1][i] = static_cast<unsigned>(r[i]);
+    for (int i = 0; i < 4; ++i) c.leaf[1][i] = static_cast<unsigned>(r[i]);
   }
-  const unsigned ecx = words[0][static_cast<int>(Reg::kEcx)];
-  const bool osxsave = ((ecx >> 27) & 1) != 0;
-  const unsigned long long xcr0 = osxsave ? _xgetbv(0) : 0;
-  const bool saved[] = {true, (xcr0 & 6) == 6 && ((ecx >> 28) & 1) != 0, (xcr0 & 0xE6) == 0xE6};
-  unsigned present = 0;
-  for (std::size_t row = 0; row < std::size(kFeatures); ++row) {
-    const Feature& f = kFeatures[row];
-    const unsigned word = words[f.leaf == 7 ? 1 : 0][static_cast<int>(f.reg)];
-    if (((word >> f.bit) & 1) != 0 && saved[static_cast<int>(f.saves)]) present |= BitOf(row);
-  }
-  return present;
+  const bool osxsave = ((c.leaf[0][static_cast<int>(Reg::kEcx)] >> 27) & 1) != 0;
+  c.xcr0 = osxsave ? _xgetbv(0) : 0;
+  return Reported(c);
 }
 #else
 // GCC's and Clang's checks, which ask xgetbv whether the system saves the registers that the AVX2

@@ -98,4 +98,14 @@ consteval unsigned Of(std::string_view list) {
 /// (x86/features.cpp).
 bool Supported(unsigned needs) noexcept;
 
+/// What cpuid says of leaves 1 and 7 (subleaf 0; zeros where it has no leaf 7), in Reg's order,
+/// and XCR0 (0 where leaf 1 lacks OSXSAVE).
+struct Cpuid {
+  unsigned leaf[2][4];
+  std::uint64_t xcr0;
+};
+/// The features of the table that `c` reports, with their registers saved, as a set: MSVC's
+/// run-time check, and the tests' check of the table's cpuid columns on every x86 build.
+unsigned Reported(const Cpuid& c);
+
 }  // namespace maxelem::isa
