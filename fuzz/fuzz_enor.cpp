@@ -1,9 +1,10 @@
-// libFuzzer target: enumerates the fuzzer's bytes with Enor once with each kernel that finds
-// words, two ways, with no file: from the fuzzer's own buffer in memory (whose end is an
-// allocation's, so that a read past it is caught), and through a stream whose buffer hands them
-// out in pieces of uneven lengths (Pieces). Each outcome is checked against the reference reader:
-// the same values in the same order, the same ending (clean or failed) and the same message. Any
-// difference aborts, which the fuzzer reports.
+// libFuzzer target: enumerates the fuzzer's bytes with Enor once with each implementation (the
+// kernel that finds words, the converter and the UTF-16 copy of one instruction set), two ways,
+// with no file: from the fuzzer's own buffer in memory (whose end is an allocation's, so that a
+// read past it is caught), and through a stream whose buffer hands them out in pieces of uneven
+// lengths (Pieces). Each outcome is checked against the reference reader: the same values in the
+// same order, the same ending (clean or failed) and the same message. Any difference aborts, which
+// the fuzzer reports.
 //
 // In memory, UTF-8 is read in place on the block edges and UTF-16 through a stream read a whole
 // block at a time; through the stream, the block reader takes what has arrived, so that its reads
@@ -69,11 +70,11 @@ class Pieces final : public std::streambuf {
 
 }  // namespace
 
-// Says once which kernels each input is read with, so that a run's log shows them.
+// Says once which implementations each input is read with, so that a run's log shows them.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   std::string names;
   for (const scan::Implementation& k : scan::Available()) names += std::string(" ") + k.name;
-  std::fprintf(stderr, "kernels:%s\n", names.c_str());
+  std::fprintf(stderr, "implementations:%s\n", names.c_str());
   return 0;
 }
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string name = "input";
   const reference::Outcome want = reference::Read(text, name);
-  // Every kernel this processor can run, not only the one the program would pick.
+  // Every implementation this processor can run, not only the one the program would pick.
   for (const scan::Implementation& k : scan::Available()) {
     scan::Use(k);
     for (const bool memory : {true, false}) {
@@ -95,11 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         err = e.Error();
       }
       if (values != want.values || err != want.err) {
-        std::fprintf(stderr,
-                     "mismatch with the %s kernel from %s: %zu values (reference %zu), error '%s' "
-                     "(reference '%s')\n",
-                     k.name, memory ? "memory" : "the stream", values.size(), want.values.size(),
-                     err.c_str(), want.err.c_str());
+        std::fprintf(
+            stderr,
+            "mismatch with the %s implementation from %s: %zu values (reference %zu), error '%s' "
+            "(reference '%s')\n",
+            k.name, memory ? "memory" : "the stream", values.size(), want.values.size(),
+            err.c_str(), want.err.c_str());
         for (std::size_t i = 0; i < values.size() && i < want.values.size(); ++i) {
           if (values[i] != want.values[i]) {
             std::fprintf(stderr, "first difference at value %zu: %d (reference %d)\n", i, values[i],

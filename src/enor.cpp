@@ -206,7 +206,7 @@ const int Enor::kNone = 0;
 
 template <class Way>
 Enor::Source::Source(const std::string& shown, const Way& way)
-    : name(Shown(shown)), kernel(maxelem::scan::Active()) {
+    : name(Shown(shown)), chosen(maxelem::scan::Active()) {
   way(*this);
 }
 
@@ -223,7 +223,7 @@ Enor::Opened Enor::Source::Start(const std::string& shown, const Way& way) {
 
 // A stream, read a block at a time as `mode` says.
 void Enor::Source::ReadStream(std::istream& stream, Blocks::Mode mode) {
-  blocks.emplace(enor::kBlock, mode, kernel.ascii);
+  blocks.emplace(enor::kBlock, mode, chosen.ascii);
   in = &stream;
 }
 
@@ -416,10 +416,10 @@ Enor::Source::Decoded Enor::Source::Decode() {
     const auto limit = std::min(static_cast<std::size_t>(pend - base), scan::kGroup);
     if (limit == 0) return {0, Stop::kEnd};
     MAXELEM_EXPECTS(lines.counted == base);  // the kernel counts from base on
-    const maxelem::scan::Found found = kernel.find(base, limit, edge.data());
+    const maxelem::scan::Found found = chosen.find(base, limit, edge.data());
     // Edges pair up: a word's start, then its end.
     const std::size_t words = found.edges / 2;
-    const std::size_t got = kernel.convert(base, edge.data(), words, values, widest);
+    const std::size_t got = chosen.convert(base, edge.data(), words, values, widest);
     const std::uint32_t* const q = edge.data() + 2 * got;
     // A word the converter refused is ReadWord's, once the values before it are out.
     if (got != words) {

@@ -135,7 +135,7 @@ struct Enor::Source {
   std::optional<std::istream> text_in;
 
   // The block's text: Decode takes its words a group at a time, ReadWord those it leaves.
-  scan::Implementation kernel;  // what finds and converts words, chosen once
+  scan::Implementation chosen;  // what finds and converts words, chosen once
   const char* p = nullptr;      // next unread byte of the text
   const char* pend = nullptr;   // end of the text
   bool word = false;            // p is at a word for ReadWord, after the values handed out

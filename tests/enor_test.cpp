@@ -1,4 +1,5 @@
-// The enumerator: values, endings, messages and line numbers, each file read with every kernel.
+// The enumerator: values, endings, messages and line numbers, each file read with every
+// implementation (kernel, converter and UTF-16 copy).
 #include <gtest/gtest.h>
 #include <maxelem/enor.h>
 
@@ -85,9 +86,9 @@ Walk EnumerateCleared(const std::filesystem::path& file, Way way = Way::kFile) {
   return Enumerate(file, way);
 }
 
-// Enumerates the bytes once with each kernel that this processor can run, the portable one
+// Enumerates the bytes once with each implementation that this processor can run, the portable one
 // first, each way in: all must give the same walk. UTF-16 in memory is read as a stream is, the
-// same for every kernel: from memory with the portable kernel alone.
+// same for every implementation: from memory with the portable one alone.
 Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
   const auto file = dir.Write("in.txt", bytes);
   const scan::Implementation active = scan::Active();
@@ -101,10 +102,10 @@ Walk EnumerateBytes(const std::string& bytes, const TempDir& dir) {
       if (k.find == scan::Portable && way == Way::kFile) {
         first = std::move(w);
       } else {
-        EXPECT_EQ(w.values, first.values)
-            << k.name << " from " << NameOf(way) << " differs from the portable kernel's file";
-        EXPECT_EQ(w.err, first.err)
-            << k.name << " from " << NameOf(way) << " differs from the portable kernel's file";
+        EXPECT_EQ(w.values, first.values) << k.name << " from " << NameOf(way)
+                                          << " differs from the portable implementation's file";
+        EXPECT_EQ(w.err, first.err) << k.name << " from " << NameOf(way)
+                                    << " differs from the portable implementation's file";
       }
     }
   }
