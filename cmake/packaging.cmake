@@ -1,17 +1,6 @@
-# CPack settings, included from CMakeLists.txt after the install rules. The packages hold exactly
-# what `cmake --install` installs, never the tests; the .deb adds what Debian wants on top.
-#   Windows: maxelem-VERSION-win32.zip, flat: maxelem.exe, README.md and LICENSE.txt at its top
-#            level, and examples/in.txt, so that the example runs as in the source tree.
-#            The program alone: the library is for building programs, and Windows has no
-#            package of that kind.
-#   Linux:   maxelem_VERSION_ARCH.deb, the program, and libmaxelem-dev_VERSION_ARCH.deb, the
-#            library for developers, one for each component of the install rules; and
-#            maxelem-VERSION-linux-PROCESSOR.tar.gz with both. All laid out by GNUInstallDirs
-#            (bin/, lib/, include/maxelem/, share/doc/maxelem/ with the copyright file,
-#            share/man/man1/). In the .deb the manual page is gzipped, and debian/changelog is
-#            added as changelog.gz in each package's doc folder, with the copyright file in the
-#            developers' one, all with gzip -9n as Debian's policy asks.
-
+# CPack settings, included after the install rules: the packages hold exactly what
+# `cmake --install` installs, never the tests, and the .debs add what Debian wants on top
+# (doc/packaging.md lists each package's files).
 set(MAXELEM_PACKAGE_CONTACT
     "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
     CACHE STRING "Maintainer of the packages, as 'Name <address>'")
@@ -30,24 +19,20 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  # The program's component alone, in one zip of the usual name.
+  # The program's component alone, flat in one zip of the usual name: Windows has no package for
+  # building programs.
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL program)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_SYSTEM_NAME win64)
-  else()
-    set(CPACK_SYSTEM_NAME win32)
-  endif()
+  math(EXPR maxelem_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(CPACK_SYSTEM_NAME win${maxelem_bits})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
-  # The .deb takes its architecture and its Depends from this machine's dpkg, so it is made for
-  # native builds only.
+  # The .deb takes its architecture and its Depends from this machine's dpkg: native builds only.
+  set(CPACK_GENERATOR DEB TGZ)
   if(CMAKE_CROSSCOMPILING)
     set(CPACK_GENERATOR TGZ)
-  else()
-    set(CPACK_GENERATOR DEB TGZ)
   endif()
 
   # One .deb for each component, named after its package: maxelem_VERSION_ARCH.deb and
