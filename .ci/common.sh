@@ -82,3 +82,12 @@ run_c() {
   echo "$what: the C interface's walk of six files, a name outside ASCII, text in memory, and" \
     "nulls refused"
 }
+
+# cmake_build SOURCE BUILD ARGS...: configures SOURCE in BUILD with Ninja, Release unless ARGS say
+# otherwise, and builds it; cmake's output is shown only if it fails.
+cmake_build() {
+  local source=$1 build=$2
+  shift 2
+  { cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" &&
+    cmake --build "$build"; } >"$work/cmake.log" 2>&1 || fail "$build: $(cat "$work/cmake.log")"
+}

@@ -1,10 +1,9 @@
 # The example examples/stats against the prefix alone, with CMake's find_package and with pkg-config
-cmake -S "$work/stats" -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic" >/dev/null
+cmake_build "$work/stats" "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
 grep -q "^maxelem_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
   fail "find_package took $(grep '^maxelem_DIR' "$work/cmake/CMakeCache.txt"), not the prefix's"
-cmake --build "$work/cmake" >/dev/null
 ! grep -q "$src" "$work/cmake/compile_commands.json" || fail "the example's build names $src"
 run_cases "CMake" "$work/cmake/stats"
 echo "pkg-config --cflags --libs maxelem: ${pc[*]}"

@@ -8,8 +8,7 @@ add_subdirectory("$src" maxelem EXCLUDE_FROM_ALL)
 add_executable(stats "$work/stats/stats.cpp")
 target_link_libraries(stats PRIVATE maxelem::enor)  # the name before 2.0
 EOF
-cmake -S "$work/parent" -B "$work/parent/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/parent/build" >/dev/null
+cmake_build "$work/parent" "$work/parent/build"
 run_cases "add_subdirectory" "$work/parent/build/stats"
 
 # FetchContent: the library alone unless the program is asked for.
@@ -23,12 +22,10 @@ FetchContent_MakeAvailable(maxelem)
 add_executable(stats "$work/stats/stats.cpp")
 target_link_libraries(stats PRIVATE maxelem::maxelem)
 EOF
-cmake -S "$work/fetch" -B "$work/fetch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$work/fetch/build" >/dev/null
+cmake_build "$work/fetch" "$work/fetch/build"
 run_cases "FetchContent" "$work/fetch/build/stats"
 [ ! -e "$work/fetch/build/_deps/maxelem-build/maxelem" ] || fail "FetchContent built the program"
-cmake -S "$work/fetch" -B "$work/fetch/build" -DMAXELEM_PROGRAM=ON >/dev/null
-cmake --build "$work/fetch/build" >/dev/null
+cmake_build "$work/fetch" "$work/fetch/build" -DMAXELEM_PROGRAM=ON
 [ -x "$work/fetch/build/_deps/maxelem-build/maxelem" ] ||
   fail "FetchContent with MAXELEM_PROGRAM=ON did not build the program"
 echo "FetchContent: the library alone, and the program with MAXELEM_PROGRAM=ON"

@@ -31,17 +31,14 @@ run_walk() {
   readelf --dyn-syms -W "$so" | grep -w UNIQUE && fail "$what: $so has the unique symbols above"
   echo "$what: ${#names[@]} files as expected; $so exports none of the library and is unloaded"
 }
-cmake -S "$work/walk" -B "$work/walk/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic" >/dev/null
-cmake --build "$work/walk/build" >/dev/null
+cmake_build "$work/walk" "$work/walk/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic"
 run_walk "walk, CMake" "$work/walk/build/walk" "$work/walk/build/libsum.so"
 # Unoptimised, where the header's inline functions are compiled into the shared object: its own
 # and hidden, through the CMake target and from plain compiler commands, by GCC and by clang,
 # without -fvisibility-inlines-hidden.
-cmake -S "$work/walk" -B "$work/walk/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build "$work/walk/debug" >/dev/null
+cmake_build "$work/walk" "$work/walk/debug" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 run_walk "walk, CMake Debug" "$work/walk/debug/walk" "$work/walk/debug/libsum.so"
 for cxx in g++ clang++; do
   "$cxx" -std=c++20 -O0 -fPIC -shared -Wall -Wextra -Werror \

@@ -20,10 +20,8 @@ add_executable(walk "$work/walk.c")
 set_target_properties(walk PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 target_link_libraries(walk PRIVATE maxelem::maxelem)
 EOF
-cmake -S "$work/c-cmake" -B "$work/c-cmake/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic" >/dev/null
-cmake --build "$work/c-cmake/build" >/dev/null
+cmake_build "$work/c-cmake" "$work/c-cmake/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic"
 run_c "C99, CMake, the archive" "$work/c-cmake/build/walk"
 # doc/library.md's C example: the largest value of the example input, and a bad word's message.
 for cc in gcc clang; do

@@ -1,7 +1,6 @@
 # The shared library, on request: soname, the interface alone exported, callers, once as subproject
-cmake -S "$src" -B "$work/shared" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
-  -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build "$work/shared" >/dev/null
+cmake_build "$src" "$work/shared" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --install "$work/shared" --prefix "$work/shared-prefix" --component dev >/dev/null
 so=$(find "$work/shared-prefix" -name "libmaxelem.so.${version%%.*}" -type l)
 [ -n "$so" ] && readelf -d "$so" | grep -q "SONAME.*\[libmaxelem.so.${version%%.*}\]" ||
@@ -12,9 +11,7 @@ so=$(find "$work/shared-prefix" -name "libmaxelem.so.${version%%.*}" -type l)
 nm -DC --defined-only "$so" | sed -n 's/^[0-9a-f]* [A-Za-z] //p' |
   grep -Ev "^(maxelem::v2::(Enor::(Open|OpenPath|Advance|Rethrow|Delete|ErrorOf|CodeOf|LineOf|kNone)|category\(\))|$c_functions\$)" &&
   fail "the shared library exports more than its interface, above"
-cmake -S "$work/stats" -B "$work/stats-shared" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/shared-prefix" >/dev/null
-cmake --build "$work/stats-shared" >/dev/null
+cmake_build "$work/stats" "$work/stats-shared" -DCMAKE_PREFIX_PATH="$work/shared-prefix"
 ldd "$work/stats-shared/stats" >"$work/ldd"
 grep -q "libmaxelem.so.${version%%.*}" "$work/ldd" ||
   fail "the example does not load the shared library"
@@ -41,8 +38,7 @@ add_subdirectory("$src" maxelem)
 add_executable(stats "$work/stats/stats.cpp")
 target_link_libraries(stats PRIVATE maxelem::maxelem)
 EOF
-cmake -S "$work/once" -B "$work/once/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake_build "$work/once" "$work/once/build"
 compiled=$(ninja -C "$work/once/build" -t commands | grep -c -- '-c [^ ]*/src/enor\.cpp' || true)
 [ "$compiled" = 1 ] || fail "a shared build taken as a subproject compiles enor.cpp $compiled times"
-cmake --build "$work/once/build" >/dev/null
 run_cases "add_subdirectory, shared" "$work/once/build/stats"

@@ -1,8 +1,6 @@
 # The library and a caller built without exceptions or RTTI
-cmake -S "$src" -B "$work/noexcept" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DMAXELEM_PROGRAM=OFF "-DCMAKE_CXX_FLAGS=-fno-exceptions -fno-rtti" \
-  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$work/log" 2>&1 || fail "no exceptions: configure: $(cat "$work/log")"
-cmake --build "$work/noexcept" >"$work/log" 2>&1 || fail "no exceptions: build: $(cat "$work/log")"
+cmake_build "$src" "$work/noexcept" -DBUILD_TESTING=OFF -DMAXELEM_PROGRAM=OFF \
+  "-DCMAKE_CXX_FLAGS=-fno-exceptions -fno-rtti" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --install "$work/noexcept" --prefix "$work/noexcept-prefix" --component dev >/dev/null
 g++ -std=c++20 -O2 -Wall -Wextra -Werror -fno-exceptions -fno-rtti -o "$work/noexcept-caller" \
   "$work/noexcept.cpp" -I"$work/noexcept-prefix/include" \

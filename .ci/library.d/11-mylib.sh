@@ -51,15 +51,10 @@ cat >"$work/myapp/myapp.cpp" <<'EOF'
 
 int main(int, char* argv[]) { std::cout << "sum: " << mylib_sum(argv[1]) << '\n'; }
 EOF
-cmake -S "$work/mylib" -B "$work/mylib/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  >"$work/log" 2>&1 || fail "mylib: configure failed: $(cat "$work/log")"
-cmake --build "$work/mylib/build" >"$work/log" 2>&1 || fail "mylib: build failed: $(cat "$work/log")"
+cmake_build "$work/mylib" "$work/mylib/build"
 cmake --install "$work/mylib/build" --prefix "$work/mylib-prefix" >"$work/log" 2>&1 ||
   fail "mylib: install failed: $(cat "$work/log")"
-cmake -S "$work/myapp" -B "$work/myapp/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/mylib-prefix" >"$work/log" 2>&1 ||
-  fail "myapp: configure failed: $(cat "$work/log")"
-cmake --build "$work/myapp/build" >/dev/null
+cmake_build "$work/myapp" "$work/myapp/build" -DCMAKE_PREFIX_PATH="$work/mylib-prefix"
 [ "$("$work/myapp/build/myapp" "$work/files/valid")" = "sum: 21" ] ||
   fail "myapp: $("$work/myapp/build/myapp" "$work/files/valid" 2>&1)"
 [ -z "$(find "$work/mylib-prefix" -name 'maxelem*' -type f -perm -u+x)" ] ||

@@ -12,10 +12,8 @@ wine_run() {
   wine_in "$work/$1/wineprefix"
   run=("${wine[@]}" run "$loader")
 }
-cmake -S "$src" -B "$work/mingw-static" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  --toolchain "$src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DBUILD_TESTING=OFF \
-  -DMAXELEM_PROGRAM=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build "$work/mingw-static" >/dev/null
+cmake_build "$src" "$work/mingw-static" --toolchain "$src/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+  -DBUILD_TESTING=OFF -DMAXELEM_PROGRAM=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --install "$work/mingw-static" --prefix "$work/mingw-static-prefix" --component dev >/dev/null
 wine_run mingw-static
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static \
@@ -31,9 +29,8 @@ run_c "mingw, C99, the archive, under wine" "${run[@]}" "$work/walk.exe"
 # library must name the DLL, not the program, and a caller linked with it must run.
 for arch in i686 x86_64; do
   build=mingw-$arch-dll
-  cmake -S "$src" -B "$work/$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-    -DBUILD_SHARED_LIBS=ON --toolchain "$src/cmake/toolchain-$arch-w64-mingw32.cmake" >/dev/null
-  cmake --build "$work/$build" >/dev/null
+  cmake_build "$src" "$work/$build" -DBUILD_TESTING=OFF -DBUILD_SHARED_LIBS=ON \
+    --toolchain "$src/cmake/toolchain-$arch-w64-mingw32.cmake"
   cmake --install "$work/$build" --prefix "$work/$build-prefix" --component dev >/dev/null
   [ -f "$work/$build/maxelem.exe" ] || fail "mingw $arch: the DLL's build did not build the program"
   dll=$work/$build-prefix/bin/libmaxelem.dll
