@@ -40,7 +40,8 @@ run_plugins() {
   printf '%s\n' "categories: three" \
     "bad: host 1 0, other plug-in 1 0, invalid_argument 1, 'not an integer'" \
     "range: host 1 0, other plug-in 1 0, result_out_of_range 1, 'out of range'" |
-    diff - "$work/out" >"$work/diff" || fail "$what: plug-ins printed otherwise: $(cat "$work/diff")"
+    diff - "$work/out" >"$work/diff" ||
+    fail "$what: plug-ins printed otherwise: $(cat "$work/diff")"
   echo "$what: the codes of one plug-in compare as errc and as the standard's conditions in the" \
     "other and in the host"
 }

@@ -1,6 +1,6 @@
-# CPack settings, included after the install rules: the packages hold exactly what
-# `cmake --install` installs, never the tests, and the .debs add what Debian wants on top
-# (doc/packaging.md lists each package's files).
+# CPack settings, included after the install rules (cmake/install.cmake): the packages hold
+# exactly what `cmake --install` installs, never the tests, and the .debs add what Debian wants on
+# top (doc/packaging.md lists each package's files).
 set(MAXELEM_PACKAGE_CONTACT
     "maxelem maintainers <maintainers@users.noreply.c-seed-6c0ecad8.example>"
     CACHE STRING "Maintainer of the packages, as 'Name <address>'")

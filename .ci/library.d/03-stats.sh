@@ -7,7 +7,8 @@ grep -q "^maxelem_DIR:PATH=$prefix/" "$work/cmake/CMakeCache.txt" ||
 ! grep -q "$src" "$work/cmake/compile_commands.json" || fail "the example's build names $src"
 run_cases "CMake" "$work/cmake/stats"
 echo "pkg-config --cflags --libs maxelem: ${pc[*]}"
-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o "$work/stats-pc" "$work/stats/stats.cpp" "${pc[@]}"
+g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -o "$work/stats-pc" "$work/stats/stats.cpp" \
+  "${pc[@]}"
 run_cases "pkg-config" "$work/stats-pc"
 # The build's switches are the library's own: a caller that defines them changes nothing.
 g++ -std=c++20 -O2 -DMAXELEM_GROUP=64 -DMAXELEM_BLOCK=7 -DMAXELEM_X86=0 -Werror \

@@ -12,8 +12,8 @@ wine_run() {
   wine_in "$work/$1/wineprefix"
   run=("${wine[@]}" run "$loader")
 }
-cmake_build "$src" "$work/mingw-static" --toolchain "$src/cmake/toolchain-x86_64-w64-mingw32.cmake" \
-  -DBUILD_TESTING=OFF -DMAXELEM_PROGRAM=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake_build "$src" "$work/mingw-static" -DBUILD_TESTING=OFF -DMAXELEM_PROGRAM=OFF \
+  --toolchain "$src/cmake/toolchain-x86_64-w64-mingw32.cmake" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --install "$work/mingw-static" --prefix "$work/mingw-static-prefix" --component dev >/dev/null
 wine_run mingw-static
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static \
