@@ -13,6 +13,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failing_new.h"
@@ -45,6 +46,16 @@ void PrintTo(const Walk& w, std::ostream* os) {
       << "'";
 }
 
+// An ended walk's line and message, and the handle closed.
+Walk Closed(maxelem_enor* e, Walk w) {
+  EXPECT_EQ(maxelem_line(e, &w.line), 0);
+  const char* message = nullptr;
+  EXPECT_EQ(maxelem_message(e, &message), 0);
+  w.message = message;
+  maxelem_close(e);
+  return w;
+}
+
 // The walk of an open handle, closed after it; the codes that first and next return must be
 // the handle's code after them.
 Walk WalkOf(maxelem_enor* e) {
@@ -57,12 +68,7 @@ Walk WalkOf(maxelem_enor* e) {
   }
   w.code = maxelem_code(e);
   EXPECT_EQ(maxelem_next(e), w.code);  // ended: reads nothing, says the same
-  EXPECT_EQ(maxelem_line(e, &w.line), 0);
-  const char* message = nullptr;
-  EXPECT_EQ(maxelem_message(e, &message), 0);
-  w.message = message;
-  maxelem_close(e);
-  return w;
+  return Closed(e, std::move(w));
 }
 
 // The walk of an open handle by maxelem_read, `room` values at a time, closed after it.
@@ -91,12 +97,7 @@ Walk ReadOf(maxelem_enor* e, std::size_t room) {
     EXPECT_EQ(maxelem_current(e, &current), 0);
     EXPECT_EQ(current, w.values.back());  // the latest value read, as after maxelem_next
   }
-  EXPECT_EQ(maxelem_line(e, &w.line), 0);
-  const char* message = nullptr;
-  EXPECT_EQ(maxelem_message(e, &message), 0);
-  w.message = message;
-  maxelem_close(e);
-  return w;
+  return Closed(e, std::move(w));
 }
 
 // The C++ interface's walk of the same file, its code as C gives it.
